@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one end-to-end script against the real executable with its own X server, D-Bus session
 # and accessibility bus. Usage: run_e2e.sh <script.py> <Corvane executable> [more arguments]
-# The X server picks a free display itself (-displayfd), so runs side by side never collide.
+# Each run takes a display number of its own at random from a high range (and another when that
+# one is taken), so runs side by side, or one beside a desktop, stay out of each other's way.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 script="$1"
@@ -14,9 +15,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+start_xvfb() {
+  local number="$1"
+  : >"$work/display"
+  # -displayfd reports the display once the server accepts connections.
+  Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && return 0
+    kill -0 "$xvfb" 2>/dev/null || { xvfb=""; return 1; }
+    sleep 0.1
+  done
+  return 1
+}
+for _ in $(seq 20); do
+  start_xvfb $((200 + RANDOM % 700)) && break
+done
 [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 export XDG_RUNTIME_DIR="$work"
