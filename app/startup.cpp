@@ -3,21 +3,18 @@
 #include "startup.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLocale>
 
-#include "jpeg_image.h"
+#include "error_boundary.h"
 #include "message_boxes.h"
 #include "numeric_environment.h"
 #include "print_dialog.h"
 #include "shell_texts.h"
+#include "sky_picture.h"
 #include "taboutbox.h"
 #include "tdetectorform.h"
 #include "tequationlist.h"
 #include "tmainform.h"
-
-// The picture and the icon are compiled into the window library.
-static void InitResources() { Q_INIT_RESOURCE(resources); }
 
 namespace corvane {
 namespace {
@@ -30,24 +27,11 @@ public:
     ErrorPresenter* errors = nullptr;
 
     bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const Exception& e) {
-            if (errors) errors->ShowError(e.Message());
-        } catch (...) {
-            if (errors) errors->ShowError("");
-        }
-        return false;
+        bool handled = false;
+        RunGuarded(errors, [&] { handled = QApplication::notify(receiver, event); });
+        return handled;
     }
 };
-
-QImage SkyPicture() {
-    QFile file(QStringLiteral(":/radiosky.jpg"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const JpegResult picture = DecodeJpeg(file.readAll());
-    if (picture.image.isNull()) qWarning("The sky picture could not be decoded: %s", qPrintable(picture.error));
-    return picture.image;
-}
 
 int RunWindows(CorvaneApplication& app, MessageBoxErrors& errors, const QString& noticeCaption) {
     MessageBoxNotices notices(noticeCaption);
@@ -58,7 +42,6 @@ int RunWindows(CorvaneApplication& app, MessageBoxErrors& errors, const QString&
     TDetectorForm detectorForm(&mainForm);
     TEquationList equationList(&mainForm);
     mainForm.SetInformationWindows(&aboutBox, &detectorForm, &equationList);
-    if (const QImage sky = SkyPicture(); !sky.isNull()) mainForm.SetSkyPicture(sky);
 
     mainForm.move(216, 151);
     mainForm.show();
@@ -76,22 +59,16 @@ char ReadDecimalSeparator() {
 
 int RunCorvane(int argc, char** argv) {
     SetNumericEnvironment();
-    InitResources();
     CorvaneApplication app(argc, argv);
     const QString path = QCoreApplication::applicationFilePath().isEmpty() ? QString::fromLocal8Bit(argv[0])
                                                                            : QCoreApplication::applicationFilePath();
     const QString title = ApplicationTitle(path);
     QApplication::setApplicationName(title);
+    RegisterWindowResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane.png")));
     MessageBoxErrors errors(title);
     app.errors = &errors;
-    try {
-        return RunWindows(app, errors, NoticeCaption(path));
-    } catch (const Exception& e) {
-        errors.ShowError(e.Message());
-    } catch (...) {
-        errors.ShowError("");
-    }
+    RunGuarded(&errors, [&] { RunWindows(app, errors, NoticeCaption(path)); });
     return 0;
 }
 

@@ -1,34 +1,48 @@
-// The cost of one full model calculation and of converting the window's default field texts.
+// The cost of one full calculation cycle and of converting the window's initial field texts.
 #include <benchmark/benchmark.h>
 
-#include "calculation_log.h"
+#include "calculation_cycle.h"
+#include "setup.h"
 #include "text_to_float.h"
 
 namespace {
 
 using namespace corvane;
 
-// The initial texts of the twelve numeric input fields (the two lists hold no number).
-const char* const kDefaultTexts[] = {"1420", "4.6", ".5", "50",       "1.000",   "10",
-                                     "85",   "1",   "1",  "0.024788", "1.20921", "60"};
+// Counts what a window would write, so that nothing is optimised away.
+class CountingSink : public CalculationSink {
+public:
+    std::size_t written = 0;
+    void ShowCaptions(const CaptionPair&) override { ++written; }
+    void ShowField(ResultField, const std::string& text) override { written += text.size(); }
+    void AntennaFiguresShown() override {}
+    void ShowNotice(const std::string&) override {}
+    void ShowSweep(const SweepGrid& grid) override { benchmark::DoNotOptimize(grid.DeltaJy[0][0]); }
+};
+
+Setup WorkedExample() {
+    Setup setup = Setup::Initial();
+    setup.Text(InputField::AntennaCombo) = std::string(kAntennaItems[0]);
+    setup.Text(InputField::SourceCombo) = std::string(kSourceItems[0]);
+    return setup;
+}
 
 void FullCalculation(benchmark::State& state) {
-    const SensitivityInputs in = corvane::testing::DefaultInputs(SourceMode::Flux);
-    const NoticeHandler notices;
-    for (auto _ : state) {
-        const AntennaFigures a = ComputeAntennaFigures(in, notices);
-        benchmark::DoNotOptimize(ComputeGoverT(a, notices));
-        benchmark::DoNotOptimize(ComputePrediction(in, a, notices, {}));
-        benchmark::DoNotOptimize(ComputeSweepGrid(in.Ks, a.Tsys, a.Aeff));
-    }
+    const Setup setup = WorkedExample();
+    const InputReader reader = SetupReader(setup);
+    CountingSink sink;
+    for (auto _ : state) benchmark::DoNotOptimize(RunCalculationCycle(reader, sink));
 }
 BENCHMARK(FullCalculation);
 
-void ConvertDefaultTexts(benchmark::State& state) {
+void ConvertInitialTexts(benchmark::State& state) {
+    const Setup setup = Setup::Initial();
     for (auto _ : state)
-        for (const char* text : kDefaultTexts) benchmark::DoNotOptimize(TextToDouble(text, '.'));
+        for (const InputFieldInfo& info : InputFields())
+            if (info.field != InputField::AntennaCombo && info.field != InputField::SourceCombo)
+                benchmark::DoNotOptimize(TextToDouble(setup.Text(info.field), '.'));
 }
-BENCHMARK(ConvertDefaultTexts);
+BENCHMARK(ConvertInitialTexts);
 
 }  // namespace
 

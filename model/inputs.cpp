@@ -6,16 +6,16 @@
 namespace corvane {
 
 AntennaMode AntennaModeFromText(std::string_view text) {
-    if (text == "Dish Dia. (m)") return AntennaMode::Dish;
-    if (text == "3dB Beam (deg)") return AntennaMode::Beam;
+    if (text == kAntennaItems[0]) return AntennaMode::Dish;
+    if (text == kAntennaItems[1]) return AntennaMode::Beam;
     return AntennaMode::Unselected;
 }
 
 SourceMode SourceModeFromText(std::string_view text) {
-    if (text == " Flux (Jy)") return SourceMode::Flux;
-    if (text == " Delta Temp. (K)") return SourceMode::DeltaTemp;
-    if (text == " Feed Power (dBm)") return SourceMode::FeedPower;
-    if (text == " Detector Output (V)") return SourceMode::DetectorOutput;
+    if (text == kSourceItems[0]) return SourceMode::Flux;
+    if (text == kSourceItems[1]) return SourceMode::DeltaTemp;
+    if (text == kSourceItems[2]) return SourceMode::FeedPower;
+    if (text == kSourceItems[3]) return SourceMode::DetectorOutput;
     return SourceMode::Unselected;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "fields.h"
+
 namespace corvane {
 
 enum class AntennaMode { Dish, Beam, Unselected };
@@ -30,24 +32,6 @@ struct SensitivityInputs {
     double DetBW = 0;     // MHz
     double IntTime = 0;   // s
     double NumRecords = 0;
-};
-
-// The main window's input fields, by the names of their controls.
-enum class InputField {
-    OprFreq,
-    AntennaCombo,
-    AntennaInput,
-    SourceCombo,
-    NoiseFigure,
-    Efficiency,
-    SensitivityConstant,
-    RFGainEdit,
-    DetectSlopeEdit,
-    DetIntercept,
-    SourceLevelEdit,
-    DetectBW,
-    IntTimeEdit,
-    NumRecordsEdit
 };
 
 struct InputReader {

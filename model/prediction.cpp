@@ -15,37 +15,35 @@ public:
     PredictionFigures Run(const StageHandler& onStage) {
         f_.SourceType = in_.SourceType;
         f_.DetInput = kNoModeDetInput;
-        if (RunModeStage()) Show(onStage, PredictionStage::Source, SourceTexts());
+        if (RunModeStage()) Show(onStage, SourceTexts());
 
         f_.DetVolts = Detector(f_.DetInput);
-        Show(onStage, PredictionStage::DetectorInput, {{PredictionField::DetInputEdit, Text(f_.DetInput, "%6.4f")}});
+        Show(onStage, {{ResultField::DetInputEdit, Text(f_.DetInput, "%6.4f")}});
 
         f_.DetInputWO = DetPowerFromTemp(a_.Tsys);
         f_.DetVoltsWO = Detector(f_.DetInputWO);
-        Show(onStage, PredictionStage::DetectorVoltages,
-             {{PredictionField::DetectorVoltage, Text(f_.DetVolts, "%11.10f")},
-              {PredictionField::DetectorVoltageWO, Text(f_.DetVoltsWO, "%11.10f")}});
+        Show(onStage, {{ResultField::DetectorVoltage, Text(f_.DetVolts, "%11.10f")},
+                       {ResultField::DetectorVoltageWO, Text(f_.DetVoltsWO, "%11.10f")}});
 
         f_.DeltamV = Store((X(f_.DetVolts) - f_.DetVoltsWO) * kMilli);
-        Show(onStage, PredictionStage::Delta, {{PredictionField::DeltaFluxV, Text(f_.DeltamV, "%11.8f")}});
+        Show(onStage, {{ResultField::DeltaFluxV, Text(f_.DeltamV, "%11.8f")}});
 
         f_.Noise = Store(X(10) * StrictLog10(X(kBoltzmann) * a_.Tsys * in_.DetBW * kHzPerMHz / kMilliwatt));
-        Show(onStage, PredictionStage::NoiseFloor,
-             {{PredictionField::RXfloordBm, Text(f_.Noise, "%4.2f")},
-              {PredictionField::RXfloorK, Text(a_.Tsys, "%6.4f")}});
+        Show(onStage,
+             {{ResultField::RXfloordBm, Text(f_.Noise, "%4.2f")}, {ResultField::RXfloorK, Text(a_.Tsys, "%6.4f")}});
 
         // The bandwidth stays in MHz here, which makes the result millikelvin.
         const double product = Store(X(in_.DetBW) * in_.IntTime * in_.NumRecords);
         f_.DeltaTmK = Store(X(in_.Ks) * a_.Tsys / Pow(product, 0.5, notices_));
-        Show(onStage, PredictionStage::DeltaT, {{PredictionField::DeltaTedit, Text(f_.DeltaTmK, "%6.4f")}});
+        Show(onStage, {{ResultField::DeltaTedit, Text(f_.DeltaTmK, "%6.4f")}});
         return f_;
     }
 
 private:
     static std::string Text(double v, const char* format) { return FormatFloat(format, v); }
 
-    static void Show(const StageHandler& onStage, PredictionStage stage, const std::vector<FieldText>& texts) {
-        if (onStage) onStage(stage, texts);
+    static void Show(const StageHandler& onStage, const std::vector<FieldText>& texts) {
+        if (onStage) onStage(texts);
     }
 
     // Returns false when no mode is chosen and nothing is computed.
@@ -84,20 +82,20 @@ private:
 
     std::vector<FieldText> SourceTexts() const {
         const double addedK = f_.SourceType == SourceMode::DeltaTemp ? in_.Source : *f_.Tant;
-        std::vector<FieldText> texts{{PredictionField::AntTemp, Text(addedK, "%6.4f")}};
+        std::vector<FieldText> texts{{ResultField::AntTemp, Text(addedK, "%6.4f")}};
         const auto milliK = [&] { return Text(Store(X(*f_.Tant) * kMilli), "%6.4f"); };
         switch (f_.SourceType) {
             case SourceMode::Flux:
-                texts.push_back({PredictionField::InputSrcTop, milliK()});
-                texts.push_back({PredictionField::InputSrcBot, Text(*f_.SourcedBm, "%4.2f")});
+                texts.push_back({ResultField::InputSrcTop, milliK()});
+                texts.push_back({ResultField::InputSrcBot, Text(*f_.SourcedBm, "%4.2f")});
                 break;
             case SourceMode::FeedPower:
-                texts.push_back({PredictionField::InputSrcTop, Text(*f_.SourceJy, "%6.4f")});
-                texts.push_back({PredictionField::InputSrcBot, milliK()});
+                texts.push_back({ResultField::InputSrcTop, Text(*f_.SourceJy, "%6.4f")});
+                texts.push_back({ResultField::InputSrcBot, milliK()});
                 break;
             default:
-                texts.push_back({PredictionField::InputSrcTop, Text(*f_.SourceJy, "%6.4f")});
-                texts.push_back({PredictionField::InputSrcBot, Text(*f_.SourcedBm, "%6.4f")});
+                texts.push_back({ResultField::InputSrcTop, Text(*f_.SourceJy, "%6.4f")});
+                texts.push_back({ResultField::InputSrcBot, Text(*f_.SourcedBm, "%6.4f")});
                 break;
         }
         return texts;
@@ -147,7 +145,5 @@ PredictionFigures ComputePrediction(const SensitivityInputs& in, const AntennaFi
                                     const NoticeHandler& notices, const StageHandler& onStage) {
     return Prediction(in, antenna, notices).Run(onStage);
 }
-
-std::string FormatPrediction(double value, const char* format) { return FormatFloat(format, value); }
 
 }  // namespace corvane

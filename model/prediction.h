@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "antenna.h"
+#include "fields.h"
 #include "inputs.h"
 #include "math_library.h"
 
@@ -35,37 +36,18 @@ struct PredictionFigures {
     double DeltaTmK = 0;              // mK, smallest discernible temperature change
 };
 
-// The result fields of the "Measurement Prediction" group.
-enum class PredictionField {
-    AntTemp,
-    InputSrcTop,
-    InputSrcBot,
-    DetInputEdit,
-    DetectorVoltage,
-    DetectorVoltageWO,
-    DeltaFluxV,
-    RXfloordBm,
-    RXfloorK,
-    DeltaTedit
-};
-
 struct FieldText {
-    PredictionField field;
+    ResultField field;
     std::string text;
     bool operator==(const FieldText&) const = default;
 };
 
-// The stages in their order; each ends by showing its fields.
-enum class PredictionStage { Source, DetectorInput, DetectorVoltages, Delta, NoiseFloor, DeltaT };
-
 // Called at the end of each stage with the texts to write, in the order to write them.
-using StageHandler = std::function<void(PredictionStage, const std::vector<FieldText>&)>;
+using StageHandler = std::function<void(const std::vector<FieldText>&)>;
 
 // Runs the mode stage (skipped for Unselected) and the five common stages. A raised fault
 // ends it at the failing stage, after the earlier stages have been handed to `onStage`.
 PredictionFigures ComputePrediction(const SensitivityInputs& in, const AntennaFigures& antenna,
                                     const NoticeHandler& notices, const StageHandler& onStage);
-
-std::string FormatPrediction(double value, const char* format);
 
 }  // namespace corvane

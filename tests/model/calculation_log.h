@@ -1,13 +1,10 @@
-// Runs one whole calculation as the window does and records what it would show, in order.
+// One whole calculation as the window runs it, recorded in the order it would show it.
 #pragma once
 
 #include <string>
-#include <typeinfo>
 #include <vector>
 
-#include "antenna.h"
-#include "prediction.h"
-#include "sweep.h"
+#include "calculation_cycle.h"
 
 namespace corvane::testing {
 
@@ -31,12 +28,6 @@ inline SensitivityInputs DefaultInputs(SourceMode mode = SourceMode::Unselected,
     return in;
 }
 
-inline const char* FieldName(PredictionField f) {
-    static const char* names[] = {"AntTemp",           "InputSrcTop", "InputSrcBot", "DetInputEdit", "DetectorVoltage",
-                                  "DetectorVoltageWO", "DeltaFluxV",  "RXfloordBm",  "RXfloorK",     "DeltaTedit"};
-    return names[static_cast<int>(f)];
-}
-
 struct CalculationLog {
     std::vector<std::string> events;  // "Field=text", "notice: ...", "sweep", or "error: <type>"
     std::string errorType;            // empty when the calculation reached its end
@@ -48,36 +39,22 @@ struct CalculationLog {
     }
 };
 
-inline std::string ErrorType(const Exception& e) {
-    if (dynamic_cast<const EZeroDivide*>(&e)) return "EZeroDivide";
-    if (dynamic_cast<const EInvalidOp*>(&e)) return "EInvalidOp";
-    if (dynamic_cast<const EOverflow*>(&e)) return "EOverflow";
-    if (dynamic_cast<const EConvertError*>(&e)) return "EConvertError";
-    return "Exception";
-}
-
+// The calculation's transcript in the short form the tables below are written in.
 inline CalculationLog RunCalculation(const SensitivityInputs& in) {
+    const CalculationTranscript t = RecordCalculation(in);
     CalculationLog log;
-    const NoticeHandler notices = [&](const std::string& text) { log.events.push_back("notice: " + text); };
-    const auto show = [&](const char* field, const std::string& text) {
-        log.events.push_back(std::string(field) + "=" + text);
-    };
-    try {
-        const AntennaFigures a = ComputeAntennaFigures(in, notices);
-        show("WaveLength", FormatAntennaFigure(a.Lamda));
-        show("AntennaAperature", FormatAntennaFigure(a.Aeff));
-        show("DishGain", FormatAntennaFigure(a.G));
-        show("BeamWidth", FormatAntennaFigure(a.HPBW));
-        show("SystemTemp", FormatAntennaFigure(a.Tsys));
-        show("GoverT", FormatAntennaFigure(ComputeGoverT(a, notices)));
-        ComputePrediction(in, a, notices, [&](PredictionStage, const std::vector<FieldText>& texts) {
-            for (const auto& t : texts) show(FieldName(t.field), t.text);
-        });
-        ComputeSweepGrid(in.Ks, a.Tsys, a.Aeff);
-        log.events.push_back("sweep");
-    } catch (const Exception& e) {
-        log.errorType = ErrorType(e);
-        log.events.push_back("error: " + log.errorType);
+    log.errorType = t.errorType;
+    for (const CalculationEvent& e : t.events) {
+        switch (e.kind) {
+            case CalculationEvent::Kind::Field:
+                log.events.push_back(std::string(Info(e.field).name) + "=" + e.text);
+                break;
+            case CalculationEvent::Kind::Notice: log.events.push_back("notice: " + e.text); break;
+            case CalculationEvent::Kind::Sweep: log.events.push_back("sweep"); break;
+            case CalculationEvent::Kind::Error: log.events.push_back("error: " + e.text2); break;
+            case CalculationEvent::Kind::Captions:
+            case CalculationEvent::Kind::AntennaFiguresShown: break;
+        }
     }
     return log;
 }

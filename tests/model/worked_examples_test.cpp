@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "calculation_log.h"
+#include "number_format.h"
 
 namespace corvane::testing {
 namespace {
@@ -119,8 +120,8 @@ TEST(PredictionExample, DetectorOutputFeedInputAndSetFigures) {
     const SensitivityInputs in = DefaultInputs(SourceMode::DetectorOutput, 0.71);
     const PredictionFigures f = ComputePrediction(in, ComputeAntennaFigures(in, {}), {}, {});
     ASSERT_TRUE(f.FeedInput);
-    EXPECT_EQ(FormatPrediction(*f.FeedInput, "%6.4f"), "-135.8201");
-    EXPECT_EQ(FormatPrediction(*f.SourcedBm, "%6.4f"), "-135.8201");
+    EXPECT_EQ(FormatFloat("%6.4f", *f.FeedInput), "-135.8201");
+    EXPECT_EQ(FormatFloat("%6.4f", *f.SourcedBm), "-135.8201");
 
     const PredictionFigures flux =
         ComputePrediction(DefaultInputs(SourceMode::Flux), ComputeAntennaFigures(in, {}), {}, {});

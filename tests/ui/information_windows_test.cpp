@@ -20,6 +20,8 @@ using namespace corvane::testing;
 
 namespace {
 
+constexpr char kEmail[] = "corvane.author@example.org";
+
 QStringList Lines(const QPlainTextEdit* memo) {
     QStringList lines;
     for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
@@ -44,13 +46,13 @@ private slots:
     void aboutBoxTexts() {
         TAboutBox about;
         auto& ui = about.Form();
-        QCOMPARE(about.windowTitle(), QStringLiteral("AboutBox -- ") + kAuthorEmail);
+        QCOMPARE(about.windowTitle(), QStringLiteral("AboutBox -- ") + kEmail);
         QCOMPARE(ui.AboutBoxTitleText->text(), QStringLiteral("Amateur Radio Astronomy"));
         QCOMPARE(ui.AboutBoxTitleText2->text(), QStringLiteral("Corvane"));
-        QCOMPARE(ui.AboutBoxText7->text(), QStringLiteral("Comments are Welcome at ") + kAuthorEmail);
-        QCOMPARE(ui.AboutBoxText6->text(), QString::fromUtf8(kAuthorLine));
-        QCOMPARE(ui.RevLabel->text(), QStringLiteral("   rev 2.2  ") + kAuthorEmail + " 23 MAR 06");
-        QVERIFY(QString(kRevisionText).startsWith("rev 2.2  ") && QString(kRevisionText).contains(kAuthorEmail));
+        QCOMPARE(ui.AboutBoxText7->text(), QStringLiteral("Comments are Welcome at ") + kEmail);
+        QCOMPARE(ui.AboutBoxText6->text(), QStringLiteral("Written by R. Corvane, KD0CRV, Boulder, Colorado"));
+        QCOMPARE(ui.RevLabel->text(), QStringLiteral("   rev 2.2  ") + kEmail + " 23 MAR 06");
+        QVERIFY(QString(kRevisionText).startsWith("rev 2.2  ") && QString(kRevisionText).contains(kEmail));
         for (QLabel* empty : {ui.AboutBoxText2, ui.AboutBoxText3, ui.AboutBoxText4}) QVERIFY(empty->text().isEmpty());
         QVERIFY(ui.AboutBoxButton->isDefault());
         QCOMPARE(ui.AboutBoxButton->text(), QStringLiteral("OK"));

@@ -307,6 +307,48 @@ private slots:
         QCOMPARE(ui().SystemTemp->text(), QStringLiteral("35.39"));  // results keep the point
         QCOMPARE(ui().DetectorVoltageWO->text(), QStringLiteral("0.7052337333"));
     }
+
+    void setupFillsAndReadsEveryInputAsTyped() {
+        QCOMPARE(form->CurrentSetup(), Setup::Initial());
+        Setup setup = Setup::Initial();
+        setup.Text(InputField::AntennaCombo) = "3dB Beam (deg)";
+        setup.Text(InputField::SourceCombo) = " Feed Power (dBm)";
+        setup.Text(InputField::OprFreq) = " 1420.405751768 ";
+        setup.Text(InputField::NoiseFigure) = "not a number";
+        setup.Text(InputField::DetectBW) = "";
+        form->ApplySetup(setup);
+        QCOMPARE(form->CurrentSetup(), setup);
+        QCOMPARE(ui().OprFreq->text(), QStringLiteral(" 1420.405751768 "));
+
+        setup.Text(InputField::SourceCombo) = "Flux";  // not an item: the list shows no selection
+        form->ApplySetup(setup);
+        QCOMPARE(ui().SourceCombo->currentIndex(), -1);
+    }
+
+    // The window shows exactly what the calculation cycle hands out, field for field.
+    void windowShowsTheCycleTranscript_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("level");
+        QTest::newRow("flux") << 0 << "10";
+        QTest::newRow("detector output") << 3 << "0.71";
+        QTest::newRow("zero bandwidth") << 1 << "0.1";
+    }
+    void windowShowsTheCycleTranscript() {
+        QFETCH(int, source);
+        QFETCH(QString, level);
+        Setup setup = Setup::Initial();
+        setup.Text(InputField::AntennaCombo) = std::string(kAntennaItems[0]);
+        setup.Text(InputField::SourceCombo) = std::string(kSourceItems[static_cast<std::size_t>(source)]);
+        setup.Text(InputField::SourceLevelEdit) = level.toStdString();
+        if (QTest::currentDataTag() == QByteArray("zero bandwidth")) setup.Text(InputField::DetectBW) = "0";
+        form->ApplySetup(setup);
+        Press();
+        const CalculationTranscript t = RecordCalculation(SetupReader(setup));
+        for (const ResultFieldInfo& info : ResultFields())
+            QCOMPARE(form->ResultEdit(info.field)->text().toStdString(), t.FieldText(info.field).value_or(""));
+        QCOMPARE(notices.shown, t.Notices());
+        QCOMPARE(errors.shown, t.Failed() ? std::vector<std::string>{t.errorMessage} : std::vector<std::string>{});
+    }
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "axis_format.h"
+#include "constants.h"
 #include "number_format.h"
 
 namespace corvane {
@@ -84,7 +85,7 @@ void SetLogRange(QLogValueAxis* axis, double min, double max) { axis->setRange(m
 
 SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCursor, QChartView* rmsNoiseChart,
                                      QLabel* rmsNoiseCursor)
-    : QObject(deltaJyChart), deltaJyView_(deltaJyChart), rmsView_(rmsNoiseChart) {
+    : deltaJyView_(deltaJyChart), rmsView_(rmsNoiseChart) {
     const auto configure = [this](QChartView* view, const ChartSettings& s,
                                   std::array<QLineSeries*, SweepGrid::kTimes>& series, QLogValueAxis*& left) {
         auto* chart = new QChart;
@@ -154,8 +155,8 @@ void SensitivityCharts::PlotSweep(const SweepGrid& grid) {
         const QString title = QString::fromStdString(FormatFloat("%4.0f sec", grid.IntTimes[i]));
         QList<QPointF> jy, mK;
         for (int j = 0; j < SweepGrid::kBandwidths; ++j) {
-            const double mhz = grid.Bandwidths[j] / 1e6;
-            const double milliK = grid.DeltaT[i][j] * 1000;
+            const double mhz = grid.Bandwidths[j] / static_cast<double>(kHzPerMHz);
+            const double milliK = grid.DeltaT[i][j] * static_cast<double>(kMilli);
             // A logarithmic axis cannot place zero, negative or infinite values: leave them out.
             if (Drawable(grid.DeltaJy[i][j])) jy.append({mhz, grid.DeltaJy[i][j]});
             if (Drawable(milliK)) {

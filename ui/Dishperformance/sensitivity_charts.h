@@ -21,6 +21,7 @@ class SensitivityCharts : public QObject {
 
 public:
     // Takes the two chart views and readout labels of the layout and gives them their settings.
+    // The window that holds the views owns this object; it has no Qt parent.
     SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCursor, QChartView* rmsNoiseChart,
                       QLabel* rmsNoiseCursor);
 

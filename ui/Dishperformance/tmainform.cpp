@@ -1,30 +1,57 @@
 // The main window's creation, the calculation cycle and the buttons' handlers.
 #include "tmainform.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QEvent>
 #include <QPrinter>
 
-#include "antenna.h"
-#include "number_format.h"
+#include "error_boundary.h"
 #include "revision.h"
 #include "sensitivity_charts.h"
+#include "sky_picture.h"
 #include "ui_mainform.h"
 #include "window_printing.h"
 
 namespace corvane {
-namespace {
 
-const char* const kAntennaItems[] = {"Dish Dia. (m)", "3dB Beam (deg)"};
-const char* const kSourceItems[] = {" Flux (Jy)", " Delta Temp. (K)", " Feed Power (dBm)", " Detector Output (V)"};
+// Hands each result of the calculation cycle to its widget as soon as it is ready.
+class TMainForm::FieldWriter : public CalculationSink {
+public:
+    explicit FieldWriter(TMainForm& form) : form_(form) {}
 
-}  // namespace
+    void ShowCaptions(const CaptionPair& captions) override {
+        const QString top = QString::fromStdString(captions.InputTop);
+        const QString bottom = QString::fromStdString(captions.InputBot);
+        form_.ui_->InputTop->setText(top);
+        form_.ui_->InputBot->setText(bottom);
+        // The result fields are known to screen readers by their labels.
+        form_.ui_->InputSrcTop->setAccessibleName(top);
+        form_.ui_->InputSrcBot->setAccessibleName(bottom);
+    }
+    void ShowField(ResultField field, const std::string& text) override {
+        form_.ResultEdit(field)->setText(QString::fromStdString(text));
+    }
+    void AntennaFiguresShown() override { form_.ui_->Analyze->setText("Re-Calculate"); }
+    void ShowNotice(const std::string& text) override {
+        if (form_.services_.notices) form_.services_.notices->ShowNotice(text);
+    }
+    void ShowSweep(const SweepGrid& grid) override { form_.charts_->PlotSweep(grid); }
+
+private:
+    TMainForm& form_;
+};
 
 TMainForm::TMainForm(Services services, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TMainForm>()), services_(std::move(services)) {
     ui_->setupUi(this);
     charts_ = std::make_unique<SensitivityCharts>(ui_->DeltaJyChart, ui_->DeltaJyCursor, ui_->RMSnoiseChart,
                                                   ui_->RMSnoiseCursor);
+    if (const QImage sky = LoadSkyPicture(); !sky.isNull()) ui_->Image1->setPixmap(QPixmap::fromImage(sky));
+    for (const ResultFieldInfo& info : ResultFields())
+        resultEdits_[static_cast<std::size_t>(info.field)] = findChild<QLineEdit*>(QString::fromUtf8(info.name));
+    for (const InputFieldInfo& info : InputFields())
+        inputEdits_[static_cast<std::size_t>(info.field)] = findChild<QLineEdit*>(QString::fromUtf8(info.name));
     if (services_.readDecimalSeparator) decimalSeparator_ = services_.readDecimalSeparator();
 
     connect(ui_->Analyze, &QPushButton::clicked, this, [this] { Guarded([this] { AnalyzeClick(); }); });
@@ -41,8 +68,8 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate() {
     setWindowTitle(QStringLiteral("Amateur Radio Astronomy -- Corvane        ") + QString::fromUtf8(kRevisionText));
 
-    for (const char* item : kAntennaItems) ui_->AntennaCombo->addItem(item);
-    for (const char* item : kSourceItems) ui_->SourceCombo->addItem(item);
+    for (std::string_view item : kAntennaItems) ui_->AntennaCombo->addItem(QString::fromUtf8(item));
+    for (std::string_view item : kSourceItems) ui_->SourceCombo->addItem(QString::fromUtf8(item));
     ui_->AntennaCombo->setCurrentIndex(-1);
     ui_->SourceCombo->setCurrentIndex(-1);
 
@@ -76,93 +103,39 @@ void TMainForm::SetInformationWindows(QDialog* about, QDialog* detector, QDialog
     equationList_ = equations;
 }
 
-void TMainForm::SetSkyPicture(const QImage& picture) { ui_->Image1->setPixmap(QPixmap::fromImage(picture)); }
-
-NoticeHandler TMainForm::Notices() {
-    return [this](const std::string& text) {
-        if (services_.notices) services_.notices->ShowNotice(text);
-    };
-}
-
 void TMainForm::AnalyzeClick() {
-    const NoticeHandler notices = Notices();
-    const InputReader reader{[this](InputField field) { return InputText(field); },
-                             [this](SourceMode mode) { ShowCaptions(mode); }, decimalSeparator_};
-    const SensitivityInputs in = ReadSensitivityInputs(reader);
-
-    const AntennaFigures antenna = WriteAntennaFigures(in);
-    ui_->Analyze->setText("Re-Calculate");
-
-    ComputePrediction(in, antenna, notices, [this](PredictionStage, const std::vector<FieldText>& texts) {
-        for (const FieldText& t : texts) FieldOf(t.field)->setText(QString::fromStdString(t.text));
-    });
-    charts_->PlotSweep(ComputeSweepGrid(in.Ks, antenna.Tsys, antenna.Aeff));
+    const InputReader reader{
+        [this](InputField field) { return InputText(field).toStdString(); }, {}, decimalSeparator_};
+    FieldWriter writer(*this);
+    RunCalculationCycle(reader, writer);
 }
 
-AntennaFigures TMainForm::WriteAntennaFigures(const SensitivityInputs& in) {
-    const NoticeHandler notices = Notices();
-    AntennaFigures a = ComputeAntennaFigures(in, notices);
-    const auto show = [](QLineEdit* field, double value) {
-        field->setText(QString::fromStdString(FormatAntennaFigure(value)));
+Setup TMainForm::CurrentSetup() const {
+    Setup setup;
+    for (const InputFieldInfo& info : InputFields()) setup.Text(info.field) = InputText(info.field).toStdString();
+    return setup;
+}
+
+void TMainForm::ApplySetup(const Setup& setup) {
+    const auto pick = [](QComboBox* list, const std::string& item) {
+        list->setCurrentIndex(list->findText(QString::fromStdString(item), Qt::MatchExactly | Qt::MatchCaseSensitive));
     };
-    show(ui_->WaveLength, a.Lamda);
-    show(ui_->AntennaAperature, a.Aeff);
-    show(ui_->DishGain, a.G);
-    show(ui_->BeamWidth, a.HPBW);
-    show(ui_->SystemTemp, a.Tsys);
-    a.GoverT = ComputeGoverT(a, notices);
-    show(ui_->GoverT, a.GoverT);
-    return a;
+    pick(ui_->AntennaCombo, setup.Text(InputField::AntennaCombo));
+    pick(ui_->SourceCombo, setup.Text(InputField::SourceCombo));
+    for (const InputFieldInfo& info : InputFields())
+        if (QLineEdit* edit = inputEdits_[static_cast<std::size_t>(info.field)])
+            edit->setText(QString::fromStdString(setup.Text(info.field)));
 }
 
-std::string TMainForm::InputText(InputField field) const {
-    const auto text = [](const QString& s) { return s.toStdString(); };
+QString TMainForm::InputText(InputField field) const {
     switch (field) {
-        case InputField::OprFreq: return text(ui_->OprFreq->text());
-        case InputField::AntennaCombo: return text(ui_->AntennaCombo->currentText());
-        case InputField::AntennaInput: return text(ui_->AntennaInput->text());
-        case InputField::SourceCombo: return text(ui_->SourceCombo->currentText());
-        case InputField::NoiseFigure: return text(ui_->NoiseFigure->text());
-        case InputField::Efficiency: return text(ui_->Efficiency->text());
-        case InputField::SensitivityConstant: return text(ui_->SensitivityConstant->text());
-        case InputField::RFGainEdit: return text(ui_->RFGainEdit->text());
-        case InputField::DetectSlopeEdit: return text(ui_->DetectSlopeEdit->text());
-        case InputField::DetIntercept: return text(ui_->DetIntercept->text());
-        case InputField::SourceLevelEdit: return text(ui_->SourceLevelEdit->text());
-        case InputField::DetectBW: return text(ui_->DetectBW->text());
-        case InputField::IntTimeEdit: return text(ui_->IntTimeEdit->text());
-        case InputField::NumRecordsEdit: return text(ui_->NumRecordsEdit->text());
+        case InputField::AntennaCombo: return ui_->AntennaCombo->currentText();
+        case InputField::SourceCombo: return ui_->SourceCombo->currentText();
+        default: return inputEdits_[static_cast<std::size_t>(field)]->text();
     }
-    return {};
 }
 
-QLineEdit* TMainForm::FieldOf(PredictionField field) const {
-    switch (field) {
-        case PredictionField::AntTemp: return ui_->AntTemp;
-        case PredictionField::InputSrcTop: return ui_->InputSrcTop;
-        case PredictionField::InputSrcBot: return ui_->InputSrcBot;
-        case PredictionField::DetInputEdit: return ui_->DetInputEdit;
-        case PredictionField::DetectorVoltage: return ui_->DetectorVoltage;
-        case PredictionField::DetectorVoltageWO: return ui_->DetectorVoltageWO;
-        case PredictionField::DeltaFluxV: return ui_->DeltaFluxV;
-        case PredictionField::RXfloordBm: return ui_->RXfloordBm;
-        case PredictionField::RXfloorK: return ui_->RXfloorK;
-        case PredictionField::DeltaTedit: return ui_->DeltaTedit;
-    }
-    return nullptr;
-}
-
-void TMainForm::ShowCaptions(SourceMode mode) {
-    const auto captions = SourceCaptions(mode);
-    if (!captions) return;
-    const QString top = QString::fromStdString(captions->InputTop);
-    const QString bottom = QString::fromStdString(captions->InputBot);
-    ui_->InputTop->setText(top);
-    ui_->InputBot->setText(bottom);
-    // The result fields are known to screen readers by their labels.
-    ui_->InputSrcTop->setAccessibleName(top);
-    ui_->InputSrcBot->setAccessibleName(bottom);
-}
+QLineEdit* TMainForm::ResultEdit(ResultField field) const { return resultEdits_[static_cast<std::size_t>(field)]; }
 
 void TMainForm::AboutButtonClick() { ShowModal(aboutBox_); }
 void TMainForm::RFdetectorHelpBtnClick() { ShowModal(detectorForm_); }
@@ -185,15 +158,7 @@ void TMainForm::ShowModal(QDialog* window) {
     if (window) window->exec();
 }
 
-void TMainForm::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const Exception& e) {
-        if (services_.errors) services_.errors->ShowError(e.Message());
-    } catch (...) {
-        if (services_.errors) services_.errors->ShowError("");
-    }
-}
+void TMainForm::Guarded(const std::function<void()>& handler) { RunGuarded(services_.errors, handler); }
 
 void TMainForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange && services_.readDecimalSeparator)

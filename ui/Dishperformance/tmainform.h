@@ -2,12 +2,13 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
-#include "prediction.h"
+#include "calculation_cycle.h"
 #include "presenters.h"
-#include "sweep.h"
+#include "setup.h"
 
 class QDialog;
 class QPrinter;
@@ -37,11 +38,15 @@ public:
 
     // The information windows, created after the main window, shown modally from its buttons.
     void SetInformationWindows(QDialog* about, QDialog* detector, QDialog* equations);
-    void SetSkyPicture(const QImage& picture);
     char DecimalSeparator() const { return decimalSeparator_; }
+
+    // Every input text and list item as the window shows them, and the same filled back in.
+    Setup CurrentSetup() const;
+    void ApplySetup(const Setup& setup);
 
     Ui::TMainForm& Form() { return *ui_; }
     SensitivityCharts& Charts() { return *charts_; }
+    QLineEdit* ResultEdit(ResultField field) const;
 
     // Handlers, by the names the layout binds them with.
     void FormCreate();
@@ -57,14 +62,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    NoticeHandler Notices();
-    // Computes the antenna figures and writes each into its field, G/T last.
-    AntennaFigures WriteAntennaFigures(const SensitivityInputs& in);
-    QLineEdit* FieldOf(PredictionField field) const;
-    std::string InputText(InputField field) const;
-    void ShowCaptions(SourceMode mode);
+    class FieldWriter;
+    QString InputText(InputField field) const;
     void ShowModal(QDialog* window);
-    // Runs a handler; any error that leaves it goes to the error box and no further.
     void Guarded(const std::function<void()>& handler);
 
     std::unique_ptr<Ui::TMainForm> ui_;
@@ -75,6 +75,8 @@ private:
     QDialog* detectorForm_ = nullptr;
     QDialog* equationList_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
+    std::array<QLineEdit*, kResultFieldCount> resultEdits_{};
+    std::array<QLineEdit*, kInputFieldCount> inputEdits_{};  // null for the two lists
 };
 
 }  // namespace corvane

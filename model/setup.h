@@ -1,0 +1,33 @@
+// Setup: everything a user types or picks in the main window, as text exactly as typed.
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <string>
+
+#include "fields.h"
+#include "inputs.h"
+
+namespace corvane {
+
+struct Setup {
+    // The text of each input field and the item of each drop-down list, by InputField.
+    std::array<std::string, kInputFieldCount> texts;
+    std::string notes;  // the user's own words about this station
+
+    // The window's initial texts.
+    static Setup Initial();
+
+    std::string& Text(InputField field) { return texts[static_cast<std::size_t>(field)]; }
+    const std::string& Text(InputField field) const { return texts[static_cast<std::size_t>(field)]; }
+
+    bool operator==(const Setup&) const = default;
+};
+
+// One "Name: "text"" line a field, for test failures and logs.
+std::ostream& operator<<(std::ostream& os, const Setup& setup);
+
+// Reads a calculation's inputs from a Setup as the window reads them from its fields.
+InputReader SetupReader(const Setup& setup, char decimalSeparator = '.');
+
+}  // namespace corvane
