@@ -1,9 +1,10 @@
-// Start-up in its fixed order: numbers, application, main window, about box, detector help,
-// equation list, then the event loop.
+// Start-up in its fixed order: numbers, application, main window, then the event loop. The
+// information windows are made when first opened.
 #include "startup.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QTimer>
 
 #include "error_boundary.h"
 #include "message_boxes.h"
@@ -11,9 +12,6 @@
 #include "print_dialog.h"
 #include "shell_texts.h"
 #include "sky_picture.h"
-#include "taboutbox.h"
-#include "tdetectorform.h"
-#include "tequationlist.h"
 #include "tmainform.h"
 
 namespace corvane {
@@ -38,10 +36,6 @@ int RunWindows(CorvaneApplication& app, MessageBoxErrors& errors, const QString&
     QtPrintService printing;
     TMainForm mainForm({&errors, &notices, &ReadDecimalSeparator, &printing});
     errors.SetOwner(&mainForm);
-    TAboutBox aboutBox(&mainForm);
-    TDetectorForm detectorForm(&mainForm);
-    TEquationList equationList(&mainForm);
-    mainForm.SetInformationWindows(&aboutBox, &detectorForm, &equationList);
 
     mainForm.move(216, 151);
     mainForm.show();
@@ -65,7 +59,8 @@ int RunCorvane(int argc, char** argv) {
     const QString title = ApplicationTitle(path);
     QApplication::setApplicationName(title);
     RegisterWindowResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane.png")));
+    // The icon's decoding loads Qt's image plugins: that waits until the window has painted.
+    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane.png"))); });
     MessageBoxErrors errors(title);
     app.errors = &errors;
     RunGuarded(&errors, [&] { RunWindows(app, errors, NoticeCaption(path)); });

@@ -1,9 +1,12 @@
-// The time of one full "Calculate" press in the main window: every field written and both
-// charts re-plotted, and the same with the window repainted.
+// The time a user waits for one "Calculate" press: an input changed, the button clicked, and
+// the event loop run until both charts have painted their new curves. The noise figure
+// alternates between two values so that the axes rescale on every press.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QChartView>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QPushButton>
 #include <memory>
 
@@ -18,25 +21,38 @@ struct Silent : corvane::ErrorPresenter, corvane::NoticePresenter {
     void ShowNotice(const std::string&) override {}
 };
 
-// The window lives from after the application's start to before its end.
-corvane::TMainForm* window = nullptr;
+// Counts the paint events that reach the two chart views.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
 
-corvane::TMainForm& Window() { return *window; }
-
-void FullPress(benchmark::State& state) {
-    corvane::TMainForm& form = Window();
-    for (auto _ : state) form.Form().Analyze->click();
-}
-BENCHMARK(FullPress)->Unit(benchmark::kMicrosecond);
-
-void FullPressAndPaint(benchmark::State& state) {
-    corvane::TMainForm& form = Window();
-    for (auto _ : state) {
-        form.Form().Analyze->click();
-        form.repaint();  // every field and both charts drawn now, not at the next event
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
     }
+};
+
+void PressUntilPainted(benchmark::State& state, corvane::TMainForm& form) {
+    Ui::TMainForm& ui = form.Form();
+    PaintCounter deltaJy, rms;
+    ui.DeltaJyChart->viewport()->installEventFilter(&deltaJy);
+    ui.RMSnoiseChart->viewport()->installEventFilter(&rms);
+    const QString noiseFigures[] = {".5", "3"};
+    int press = 0;
+    for (auto _ : state) {
+        ui.NoiseFigure->setText(noiseFigures[press++ % 2]);
+        deltaJy.paints = rms.paints = 0;
+        ui.Analyze->click();
+        QElapsedTimer limit;
+        limit.start();
+        while ((deltaJy.paints == 0 || rms.paints == 0) && limit.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents);
+        if (deltaJy.paints == 0 || rms.paints == 0) state.SkipWithError("the charts did not paint");
+    }
+    ui.DeltaJyChart->viewport()->removeEventFilter(&deltaJy);
+    ui.RMSnoiseChart->viewport()->removeEventFilter(&rms);
 }
-BENCHMARK(FullPressAndPaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -44,16 +60,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Silent silent;
-    auto form = std::make_unique<corvane::TMainForm>(
-        corvane::TMainForm::Services{&silent, &silent, [] { return '.'; }, nullptr});
-    form->Form().AntennaCombo->setCurrentIndex(0);
-    form->Form().SourceCombo->setCurrentIndex(0);
-    form->show();
+    corvane::TMainForm form(corvane::TMainForm::Services{&silent, &silent, [] { return '.'; }, nullptr});
+    form.Form().AntennaCombo->setCurrentIndex(0);
+    form.Form().SourceCombo->setCurrentIndex(0);
+    form.show();
     QApplication::processEvents();
-    window = form.get();
+    benchmark::RegisterBenchmark("PressUntilChartsPainted", [&form](benchmark::State& state) {
+        PressUntilPainted(state, form);
+    })->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    form.reset();
     benchmark::Shutdown();
     return 0;
 }

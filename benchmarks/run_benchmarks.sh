@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the default preset and runs every benchmark, then prints one table:
-# the model, one full "Calculate" press, and start-up and memory against the floor window.
+# Builds the default preset and runs every benchmark, then prints one table: the model, one
+# "Calculate" press until both charts have painted, and start-up and memory against the floor
+# window. A figure over its target is marked "missed".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
@@ -8,29 +9,37 @@ cmake --build --preset default >/dev/null
 build=build/default
 
 json() { "$1" --benchmark_format=json --benchmark_min_time=0.5 2>/dev/null; }
+# value FILE NAME UNIT: the benchmark's real time in UNIT (us or ms)
 value() { /usr/bin/python3 -c 'import json,sys
 d=json.load(open(sys.argv[1]))
 b=next(b for b in d["benchmarks"] if b["name"]==sys.argv[2])
-print("%.2f %s" % (b["real_time"], b["time_unit"]))' "$1" "$2"; }
+scale={"ns":1e-3,"us":1,"ms":1e3}[b["time_unit"]]/{"us":1,"ms":1e3}[sys.argv[3]]
+print("%.2f" % (b["real_time"]*scale))' "$1" "$2" "$3"; }
+ratio() { /usr/bin/python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
+# row LABEL VALUE UNIT [LIMIT]: one line of the table, "missed" when VALUE exceeds LIMIT
+row() {
+  local mark=""
+  if [ -n "${4:-}" ] && /usr/bin/python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) > float(sys.argv[2]) else 1)" "$2" "$4"; then
+    mark="missed"
+  fi
+  printf '%-52s %12s %-4s %10s  %s\n' "$1" "$2" "$3" "${4:+<= $4}" "$mark"
+}
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 json $build/benchmarks/model_benchmark >"$tmp/model.json"
 json $build/benchmarks/press_benchmark >"$tmp/press.json"
-startup() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 benchmarks/startup_benchmark.py "$@"
-}
-read -r corvane_ms corvane_kib < <(startup $build/app/Corvane "Amateur Radio Astronomy -- Corvane")
-read -r floor_ms floor_kib < <(startup $build/benchmarks/floor_window "Corvane floor")
+{ read -r corvane_ms corvane_kib; read -r floor_ms floor_kib; } < <(
+  xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 benchmarks/startup_benchmark.py \
+    $build/app/Corvane "Amateur Radio Astronomy -- Corvane" $build/benchmarks/floor_window "Corvane floor")
 
-printf '\n%-44s %16s %12s\n' "benchmark" "result" "target"
-printf '%-44s %16s %12s\n' "model: one full calculation" "$(value "$tmp/model.json" FullCalculation)" "< 5 us"
-printf '%-44s %16s %12s\n' "model: the twelve default texts converted" "$(value "$tmp/model.json" ConvertDefaultTexts)" ""
-printf '%-44s %16s %12s\n' "window: one full Calculate press" "$(value "$tmp/press.json" FullPress)" "< 5 ms"
-printf '%-44s %16s %12s\n' "window: press and repaint" "$(value "$tmp/press.json" FullPressAndPaint)" ""
-printf '%-44s %16s %12s\n' "start-up to first paint: Corvane" "$corvane_ms ms" ""
-printf '%-44s %16s %12s\n' "start-up to first paint: floor window" "$floor_ms ms" ""
-printf '%-44s %16s %12s\n' "start-up ratio" "$(/usr/bin/python3 -c "print('%.2f' % ($corvane_ms / $floor_ms))")" "< 1.3"
-printf '%-44s %16s %12s\n' "peak RSS: Corvane" "$corvane_kib KiB" ""
-printf '%-44s %16s %12s\n' "peak RSS: floor window" "$floor_kib KiB" ""
-printf '%-44s %16s %12s\n' "peak RSS ratio" "$(/usr/bin/python3 -c "print('%.2f' % ($corvane_kib / $floor_kib))")" "< 1.3"
+printf '\n%-52s %17s %10s\n' "benchmark" "result" "target"
+row "model: one full calculation cycle from the texts" "$(value "$tmp/model.json" FullCalculation us)" us 5
+row "model: the initial texts converted" "$(value "$tmp/model.json" ConvertInitialTexts us)" us
+row "window: one press until both charts have painted" "$(value "$tmp/press.json" PressUntilChartsPainted ms)" ms 5
+row "start-up to first paint: Corvane" "$corvane_ms" ms
+row "start-up to first paint: floor window" "$floor_ms" ms
+row "start-up ratio" "$(ratio "$corvane_ms" "$floor_ms")" "" 1.3
+row "peak RSS: Corvane" "$corvane_kib" KiB
+row "peak RSS: floor window" "$floor_kib" KiB
+row "peak RSS ratio" "$(ratio "$corvane_kib" "$floor_kib")" "" 1.25

@@ -1,8 +1,8 @@
-"""Start-up time (exec to the first paint of the main window) and peak memory of a program
-under an X server, as the median of several runs.
+"""Start-up time (exec to the first paint of the main window) and peak memory of two programs
+under an X server, run in turn after a warm-up of each, as the median of several runs.
 
-Usage: startup_benchmark.py <executable> <window title prefix> [runs]
-Prints: <median start-up ms> <median peak RSS KiB>
+Usage: startup_benchmark.py <executable> <title prefix> <floor executable> <floor title prefix> [runs]
+Prints two lines: <median start-up ms> <median peak RSS KiB>, the program's then the floor's.
 """
 import os
 import statistics
@@ -47,9 +47,17 @@ def one_run(executable, prefix):
     return elapsed * 1000, usage.ru_maxrss
 
 
-def main(executable, prefix, runs="7"):
-    results = [one_run(executable, prefix) for _ in range(int(runs))]
-    print("%.1f %d" % (statistics.median(r[0] for r in results), statistics.median(r[1] for r in results)))
+def main(executable, prefix, floor, floor_prefix, runs="9"):
+    programs = [(executable, prefix), (floor, floor_prefix)]
+    for program in programs:  # warm the file cache and the X server
+        one_run(*program)
+    results = {program: [] for program in programs}
+    for _ in range(int(runs)):
+        for program in programs:
+            results[program].append(one_run(*program))
+    for program in programs:
+        r = results[program]
+        print("%.1f %d" % (statistics.median(x[0] for x in r), statistics.median(x[1] for x in r)))
 
 
 if __name__ == "__main__":

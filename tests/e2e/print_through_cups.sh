@@ -10,7 +10,16 @@ queue=CorvaneE2E
 started=""
 previous_default="$(lpstat -d 2>/dev/null | sed -n 's/^system default destination: //p' || true)"
 
+out=""
+created_out=""
+marker="$(mktemp)"
 cleanup() {
+  # The PDFs this run printed, and the folder if it made it.
+  if [ -n "$out" ] && [ -d "$out" ]; then
+    find "$out" -maxdepth 1 -type f -name '*.pdf' -newer "$marker" -delete
+    [ -n "$created_out" ] && rmdir "$out" 2>/dev/null || true
+  fi
+  rm -f "$marker"
   lpadmin -x "$queue" 2>/dev/null || true
   [ -n "$previous_default" ] && lpadmin -d "$previous_default" 2>/dev/null || true
   if [ -n "$started" ]; then
@@ -37,5 +46,5 @@ lpadmin -d "$queue"
 out="$(sed -n 's/^Out[[:space:]]\+//p' /etc/cups/cups-pdf.conf | head -n1)"
 out="${out//\$\{HOME\}/$HOME}"
 out="${out:-$HOME/PDF}"
-mkdir -p "$out"
+[ -d "$out" ] || { mkdir -p "$out"; created_out=1; }
 "$here/run_e2e.sh" print_test.py "$program" "$out"

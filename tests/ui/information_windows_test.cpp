@@ -106,12 +106,9 @@ private slots:
         RecordingErrors errors;
         RecordingNotices notices;
         TMainForm main({&errors, &notices, {}});
-        TAboutBox about(&main);
-        TDetectorForm detector(&main);
-        TEquationList equations(&main);
-        main.SetInformationWindows(&about, &detector, &equations);
+        QVERIFY(main.findChildren<QDialog*>().isEmpty());  // none is made before it is needed
         main.show();
-        QDialog* windows[] = {&about, &detector, &equations};
+        QDialog* windows[] = {&main.AboutBox(), &main.DetectorForm(), &main.EquationList()};
         QPushButton* buttons[] = {main.Form().BitBtn1, main.Form().RFdetectorHelpBtn, main.Form().EquationBtn};
         QDialog* shown = windows[which];
         bool sawModal = false;

@@ -104,6 +104,9 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
         auto* bottom = LogAxis(s.bottomTitle);
         SetLogRange(bottom, 0.001, 1000);
         left = LogAxis(s.leftTitle);
+        // Ranges and everything else are set before the chart meets its view, whose every
+        // change after that lays the chart out again.
+        SetLogRange(left, 0.01, 1000);
         chart->addAxis(bottom, Qt::AlignBottom);
         chart->addAxis(left, Qt::AlignLeft);
         for (int i = 0; i < SweepGrid::kTimes; ++i) {
@@ -135,9 +138,7 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
     };
     QLogValueAxis* deltaJyLeft = nullptr;
     configure(deltaJyView_, kDeltaJySettings, deltaJySeries_, deltaJyLeft);
-    SetLogRange(deltaJyLeft, 0.01, 1000);
     configure(rmsView_, kRMSnoiseSettings, rmsSeries_, rmsLeft_);
-    SetLogRange(rmsLeft_, 0.01, 1000);
 
     deltaJyReadout_ = {deltaJyView_, deltaJyCursor, deltaJySeries_[0], " Jy "};
     rmsReadout_ = {rmsView_, rmsNoiseCursor, rmsSeries_[0], " mK   "};
@@ -187,7 +188,9 @@ void SensitivityCharts::PlaceLegend(QChart* chart) {
     const QSizeF chartSize = chart->size();
     legend->setGeometry(
         QRectF(chartSize.width() - size.width() - 4, chartSize.height() * kLegendTop, size.width(), size.height()));
-    chart->setMargins(QMargins(2, 0, static_cast<int>(size.width()) + 8, 2));
+    // The margin depends on the legend's entries alone; setting it anew would lay the chart out again.
+    const QMargins margins(2, 0, static_cast<int>(size.width()) + 8, 2);
+    if (chart->margins() != margins) chart->setMargins(margins);
     legend->update();
 }
 

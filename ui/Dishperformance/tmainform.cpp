@@ -2,7 +2,6 @@
 #include "tmainform.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QEvent>
 #include <QPrinter>
 
@@ -10,6 +9,9 @@
 #include "revision.h"
 #include "sensitivity_charts.h"
 #include "sky_picture.h"
+#include "taboutbox.h"
+#include "tdetectorform.h"
+#include "tequationlist.h"
 #include "ui_mainform.h"
 #include "window_printing.h"
 
@@ -97,11 +99,19 @@ void TMainForm::FormCreate() {
     for (const auto& [control, hint] : hints) control->setToolTip(QString::fromUtf8(hint));
 }
 
-void TMainForm::SetInformationWindows(QDialog* about, QDialog* detector, QDialog* equations) {
-    aboutBox_ = about;
-    detectorForm_ = detector;
-    equationList_ = equations;
+namespace {
+
+template <typename Window>
+Window& MadeOnce(std::unique_ptr<Window>& window, QWidget* owner) {
+    if (!window) window = std::make_unique<Window>(owner);
+    return *window;
 }
+
+}  // namespace
+
+TAboutBox& TMainForm::AboutBox() { return MadeOnce(aboutBox_, this); }
+TDetectorForm& TMainForm::DetectorForm() { return MadeOnce(detectorForm_, this); }
+TEquationList& TMainForm::EquationList() { return MadeOnce(equationList_, this); }
 
 void TMainForm::AnalyzeClick() {
     const InputReader reader{
@@ -137,9 +147,9 @@ QString TMainForm::InputText(InputField field) const {
 
 QLineEdit* TMainForm::ResultEdit(ResultField field) const { return resultEdits_[static_cast<std::size_t>(field)]; }
 
-void TMainForm::AboutButtonClick() { ShowModal(aboutBox_); }
-void TMainForm::RFdetectorHelpBtnClick() { ShowModal(detectorForm_); }
-void TMainForm::EquationBtnClick() { ShowModal(equationList_); }
+void TMainForm::AboutButtonClick() { AboutBox().exec(); }
+void TMainForm::RFdetectorHelpBtnClick() { DetectorForm().exec(); }
+void TMainForm::EquationBtnClick() { EquationList().exec(); }
 
 void TMainForm::PrintBtnClick() {
     if (!services_.printing) return;
@@ -152,10 +162,6 @@ void TMainForm::PrintBtnClick() {
     }
     if (!services_.printing->ConfirmPrint(*printer_, this)) return;
     PrintPicture(*printer_, grab());
-}
-
-void TMainForm::ShowModal(QDialog* window) {
-    if (window) window->exec();
 }
 
 void TMainForm::Guarded(const std::function<void()>& handler) { RunGuarded(services_.errors, handler); }

@@ -10,7 +10,6 @@
 #include "presenters.h"
 #include "setup.h"
 
-class QDialog;
 class QPrinter;
 class QLineEdit;
 
@@ -21,6 +20,9 @@ class TMainForm;
 namespace corvane {
 
 class SensitivityCharts;
+class TAboutBox;
+class TDetectorForm;
+class TEquationList;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -36,8 +38,11 @@ public:
     explicit TMainForm(Services services, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The information windows, created after the main window, shown modally from its buttons.
-    void SetInformationWindows(QDialog* about, QDialog* detector, QDialog* equations);
+    // The information windows, shown modally from the buttons; each is made when first asked
+    // for and then kept, hidden, until the main window goes.
+    TAboutBox& AboutBox();
+    TDetectorForm& DetectorForm();
+    TEquationList& EquationList();
     char DecimalSeparator() const { return decimalSeparator_; }
 
     // Every input text and list item as the window shows them, and the same filled back in.
@@ -64,16 +69,15 @@ protected:
 private:
     class FieldWriter;
     QString InputText(InputField field) const;
-    void ShowModal(QDialog* window);
     void Guarded(const std::function<void()>& handler);
 
     std::unique_ptr<Ui::TMainForm> ui_;
     std::unique_ptr<SensitivityCharts> charts_;
     Services services_;
     char decimalSeparator_ = '.';
-    QDialog* aboutBox_ = nullptr;
-    QDialog* detectorForm_ = nullptr;
-    QDialog* equationList_ = nullptr;
+    std::unique_ptr<TAboutBox> aboutBox_;
+    std::unique_ptr<TDetectorForm> detectorForm_;
+    std::unique_ptr<TEquationList> equationList_;
     std::unique_ptr<QPrinter> printer_;
     std::array<QLineEdit*, kResultFieldCount> resultEdits_{};
     std::array<QLineEdit*, kInputFieldCount> inputEdits_{};  // null for the two lists
