@@ -6,9 +6,9 @@ namespace corvane {
 const std::array<InputFieldInfo, kInputFieldCount>& InputFields() {
     static constexpr std::array<InputFieldInfo, kInputFieldCount> kFields{{
         {InputField::OprFreq, "OprFreq", "Frequency (MHz)", "1420"},
-        {InputField::AntennaCombo, "AntennaCombo", "Antenna", ""},
+        {InputField::AntennaCombo, "AntennaCombo", "Antenna", kAntennaItems[0]},
         {InputField::AntennaInput, "AntennaInput", "Antenna value", "4.6"},
-        {InputField::SourceCombo, "SourceCombo", "Source", ""},
+        {InputField::SourceCombo, "SourceCombo", "Source", kSourceItems[0]},
         {InputField::NoiseFigure, "NoiseFigure", "Noise Figure (dB)", ".5"},
         {InputField::Efficiency, "Efficiency", "Efficiency (%)", "50"},
         {InputField::SensitivityConstant, "SensitivityConstant", "Sensitivity Constant (Ks)", "1.000"},

@@ -65,16 +65,18 @@ private:
                 f_.Tant = TempFromFlux(*f_.SourceJy);
                 f_.DetInput = DetPowerFromTemp(Store(X(a_.Tsys) + *f_.Tant));
                 return true;
-            case SourceMode::DetectorOutput:
-                // The whole detector input is taken as the source's power, and the antenna
-                // gain with its efficiency is removed as well as the receiver gain.
+            case SourceMode::DetectorOutput: {
+                // The reading is the total power at the detector: system noise and source. The
+                // forward chain of the other modes is undone step by step, and the system's own
+                // temperature taken off what is left at the feed.
                 f_.DetInput = Store((X(source) - in_.DetInt) / in_.DetSlope);
-                f_.FeedInput =
-                    Store((X(f_.DetInput) - in_.RXgain) - X(10) * StrictLog10(X(a_.Gdec) * in_.Eff * kPercent));
-                f_.SourceJy = FluxFromPower(*f_.FeedInput);
+                f_.FeedInput = Store(X(f_.DetInput) - in_.RXgain);
+                const double totalK = TempFromFlux(FluxFromPower(*f_.FeedInput));
+                f_.Tant = Store(X(totalK) - a_.Tsys);
+                f_.SourceJy = FluxFromTemp(*f_.Tant);
                 f_.SourcedBm = PowerFromFluxReporting(*f_.SourceJy);
-                f_.Tant = TempFromFlux(*f_.SourceJy);
                 return true;
+            }
             case SourceMode::Unselected: return false;
         }
         return false;

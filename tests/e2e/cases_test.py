@@ -41,16 +41,13 @@ CASES = {
                        ("Source Power at LNA (dBm)", "-130.8197"), "-20.3192", "0.7055375344", " 0.30380110"),
     "feed power": mode(" Feed Power (dBm)", "-130", "0.1208", ("Source Power (Jy)", "40.1147"),
                        ("Added Temp. from Source (mK)", "120.7729"), "-20.3167", "0.7056005354", " 0.36680214"),
-    "detector output": mode(" Detector Output (V)", "0.71", "0.0316", ("Source Power (Jy)", "10.5026"),
-                            ("Source Power at LNA (dBm)", "-135.8201"), "-20.1392", "0.7100000000",
+    "detector output": mode(" Detector Output (V)", "0.71", "1.6019", ("Source Power (Jy)", "532.0582"),
+                            ("Source Power at LNA (dBm)", "-118.7734"), "-20.1392", "0.7100000000",
                             " 4.76626671"),
-    "no source mode": {
-        "antenna": "Dish Dia. (m)",
-        "results": dict(ANTENNA, **COMMON, **{
-            "Antenna Temperature  (Ta in K)": "", "Source Temperature (K)": "", "source Power (dBm)": "",
-            "Power level at Detector input (dBm)": "-50.0000", "Detector Output with Flux (V)": "-0.0301900000",
-            "Delta (mV)": "-735.42373329"}),
-    },
+    # Nothing picked: the window starts with a dish and a flux density, and calculates with what it shows.
+    "start-up selection": dict(mode(" Flux (Jy)", "10", "0.0301", ("Added Temp. from Source (mK)", "30.1069"),
+                                    ("Source Power at LNA (dBm)", "-136.03"), "-20.3278", "0.7053252887",
+                                    " 0.09155542"), antenna=None, source=None),
     "conversion error": {
         "inputs": {"Frequency (MHz)": "abc"},
         "box": ("Corvane", "'abc' is not a valid floating point value."),
@@ -89,9 +86,9 @@ def answer_box(program, caption, expected_text):
 def run_case(executable, case):
     with running(executable) as program:
         program.main_window()
-        if "antenna" in case:
+        if case.get("antenna"):
             program.pick("Antenna", case["antenna"])
-        if "source" in case:
+        if case.get("source"):
             program.pick("Source", case["source"])
         for name, value in case.get("inputs", {}).items():
             program.set_text(name, value)

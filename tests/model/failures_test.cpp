@@ -92,13 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"WaveLength=0.21", "AntennaAperature=0.00", "DishGain=33.69", "BeamWidth=3.10", "SystemTemp=35.39",
                      "GoverT=66.11", "error: EZeroDivide"}},
-        FailureCase{"DetectorOutputNegativeEfficiency",
-                    [](auto& in) {
-                        Set(in, SourceMode::DetectorOutput, 0.71);
-                        in.Eff = -50;
-                    },
-                    {"WaveLength=0.21", "AntennaAperature=-8.31", "DishGain=33.69", "BeamWidth=3.10",
-                     "SystemTemp=35.39", "GoverT=66.11", "error: EInvalidOp"}},
         FailureCase{"FluxNoBandwidth",
                     [](auto& in) {
                         Set(in, SourceMode::Flux, 10);

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                                With({"AntTemp=0.1208", "InputSrcTop=40.1147", "InputSrcBot=120.7729"}, "-20.3167",
                                     "0.7056005354", " 0.36680214")},
                       ModeCase{"DetectorOutput", SourceMode::DetectorOutput, 0.71,
-                               With({"AntTemp=0.0316", "InputSrcTop=10.5026", "InputSrcBot=-135.8201"}, "-20.1392",
+                               With({"AntTemp=1.6019", "InputSrcTop=532.0582", "InputSrcBot=-118.7734"}, "-20.1392",
                                     "0.7100000000", " 4.76626671")},
                       ModeCase{"Unselected", SourceMode::Unselected, 10,
                                With({}, "-50.0000", "-0.0301900000", "-735.42373329")}),
@@ -120,8 +120,8 @@ TEST(PredictionExample, DetectorOutputFeedInputAndSetFigures) {
     const SensitivityInputs in = DefaultInputs(SourceMode::DetectorOutput, 0.71);
     const PredictionFigures f = ComputePrediction(in, ComputeAntennaFigures(in, {}), {}, {});
     ASSERT_TRUE(f.FeedInput);
-    EXPECT_EQ(FormatFloat("%6.4f", *f.FeedInput), "-135.8201");
-    EXPECT_EQ(FormatFloat("%6.4f", *f.SourcedBm), "-135.8201");
+    EXPECT_EQ(FormatFloat("%6.4f", *f.FeedInput), "-105.1392");  // system noise and source at the feed
+    EXPECT_EQ(FormatFloat("%6.4f", *f.SourcedBm), "-118.7734");  // the source alone
 
     const PredictionFigures flux =
         ComputePrediction(DefaultInputs(SourceMode::Flux), ComputeAntennaFigures(in, {}), {}, {});

@@ -1,4 +1,6 @@
 // The main window: its initial state, the calculation cycle and what each failure leaves behind.
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineSeries>
@@ -91,9 +93,9 @@ private slots:
             else
                 QVERIFY2(text.isEmpty(), qPrintable(name));
         }
-        QCOMPARE(ui().AntennaCombo->currentIndex(), -1);
-        QCOMPARE(ui().AntennaCombo->currentText(), QString());
-        QCOMPARE(ui().SourceCombo->currentIndex(), -1);
+        // The lists start on a dish and a flux density, so the first calculation uses what they show.
+        QCOMPARE(ui().AntennaCombo->currentText(), QStringLiteral("Dish Dia. (m)"));
+        QCOMPARE(ui().SourceCombo->currentText(), QStringLiteral(" Flux (Jy)"));
         QStringList antenna, source;
         for (int i = 0; i < ui().AntennaCombo->count(); ++i) antenna << ui().AntennaCombo->itemText(i);
         for (int i = 0; i < ui().SourceCombo->count(); ++i) source << ui().SourceCombo->itemText(i);
@@ -125,21 +127,29 @@ private slots:
             if (label->buddy()) QCOMPARE(label->buddy()->accessibleName(), label->text());
     }
 
-    void firstPressWithoutSelection() {
-        ui().AntennaInput->setText("whatever");  // not read without an antenna item
+    void firstPressUsesWhatTheWindowShows() {
         Press();
         QVERIFY(errors.shown.empty());
         Snapshot s = Texts();
         QCOMPARE(QStringList({s["WaveLength"], s["AntennaAperature"], s["DishGain"], s["BeamWidth"], s["SystemTemp"],
                               s["GoverT"]}),
-                 QStringList({"0.21", "9.82", "34.42", "45.00", "35.39", "78.11"}));
-        QCOMPARE(s["InputTop"], QStringLiteral("Source Temperature (K)"));
-        QCOMPARE(s["InputBot"], QStringLiteral("source Power (dBm)"));
-        QVERIFY(s["AntTemp"].isEmpty() && s["InputSrcTop"].isEmpty() && s["InputSrcBot"].isEmpty());
-        QCOMPARE(s["DetInputEdit"], QStringLiteral("-50.0000"));
-        QCOMPARE(s["DetectorVoltage"], QStringLiteral("-0.0301900000"));
+                 QStringList({"0.21", "8.31", "33.69", "3.10", "35.39", "66.11"}));
+        QCOMPARE(QStringList({s["AntTemp"], s["InputSrcTop"], s["InputSrcBot"], s["DeltaFluxV"]}),
+                 QStringList({"0.0301", "30.1069", "-136.03", " 0.09155542"}));
         QCOMPARE(s["Analyze"], QStringLiteral("Re-Calculate"));
         QCOMPARE(FirstCurve().size(), 7);
+    }
+
+    void listsKeepTheirNamesForScreenReaders() {
+        ui().SourceCombo->setCurrentIndex(3);
+        for (QComboBox* list : {ui().AntennaCombo, ui().SourceCombo}) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+            QCOMPARE(a->role(), QAccessible::ComboBox);
+            QCOMPARE(a->text(QAccessible::Name), list->accessibleName());
+            QCOMPARE(a->text(QAccessible::Value), list->currentText());
+            QCOMPARE(a->child(0)->object(), list->view());
+        }
+        QCOMPARE(ui().SourceCombo->accessibleName(), QStringLiteral("Source"));
     }
 
     void dishWithDefaultsAndEveryMode_data() {
@@ -150,7 +160,7 @@ private slots:
         QTest::newRow("Flux") << 0 << "10" << QStringList{"0.0301", "30.1069", "-136.03"} << "0.7053252887";
         QTest::newRow("DeltaTemp") << 1 << "0.1" << QStringList{"0.1000", "33.2149", "-130.8197"} << "0.7055375344";
         QTest::newRow("FeedPower") << 2 << "-130" << QStringList{"0.1208", "40.1147", "120.7729"} << "0.7056005354";
-        QTest::newRow("DetectorOutput") << 3 << "0.71" << QStringList{"0.0316", "10.5026", "-135.8201"}
+        QTest::newRow("DetectorOutput") << 3 << "0.71" << QStringList{"1.6019", "532.0582", "-118.7734"}
                                         << "0.7100000000";
     }
 

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPrinter>
 
+#include "accessible_combo.h"
 #include "error_boundary.h"
 #include "revision.h"
 #include "sensitivity_charts.h"
@@ -46,6 +47,7 @@ private:
 
 TMainForm::TMainForm(Services services, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TMainForm>()), services_(std::move(services)) {
+    InstallAccessibleComboBoxes();
     ui_->setupUi(this);
     charts_ = std::make_unique<SensitivityCharts>(ui_->DeltaJyChart, ui_->DeltaJyCursor, ui_->RMSnoiseChart,
                                                   ui_->RMSnoiseCursor);
@@ -72,8 +74,9 @@ void TMainForm::FormCreate() {
 
     for (std::string_view item : kAntennaItems) ui_->AntennaCombo->addItem(QString::fromUtf8(item));
     for (std::string_view item : kSourceItems) ui_->SourceCombo->addItem(QString::fromUtf8(item));
-    ui_->AntennaCombo->setCurrentIndex(-1);
-    ui_->SourceCombo->setCurrentIndex(-1);
+    // The first calculation uses what the lists show: a dish and a flux density.
+    ui_->AntennaCombo->setCurrentIndex(0);
+    ui_->SourceCombo->setCurrentIndex(0);
 
     const std::pair<QWidget*, const char*> hints[] = {
         {ui_->OprFreq, "Center operating freqeuncy of reciever"},

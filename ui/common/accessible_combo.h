@@ -1,0 +1,12 @@
+// Screen readers hear a drop-down list by its name ("Antenna", "Source") and its chosen item
+// as its value. Qt's own interface on Linux names the list by its chosen item, so that a user
+// no longer hears which list it is once something is picked.
+#pragma once
+
+namespace corvane {
+
+// Installs, once per process, the accessible interface for every QComboBox that has an
+// accessible name of its own; other lists keep Qt's interface.
+void InstallAccessibleComboBoxes();
+
+}  // namespace corvane
