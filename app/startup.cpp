@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTimer>
+#include <cstdio>
+#include <string_view>
 
 #include "error_boundary.h"
 #include "message_boxes.h"
@@ -51,7 +53,20 @@ char ReadDecimalSeparator() {
     return static_cast<char>(point.front().unicode());
 }
 
+// Qt would abort with advice about reinstalling when it finds no display to connect to; say
+// what is missing instead.
+bool HasDisplay(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "-platform") return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 int RunCorvane(int argc, char** argv) {
+    if (!HasDisplay(argc, argv)) {
+        std::fputs("Corvane: no display to show its window on: set DISPLAY, or run it under xvfb-run\n", stderr);
+        return 2;
+    }
     SetNumericEnvironment();
     CorvaneApplication app(argc, argv);
     const QString path = QCoreApplication::applicationFilePath().isEmpty() ? QString::fromLocal8Bit(argv[0])

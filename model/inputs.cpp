@@ -19,6 +19,26 @@ SourceMode SourceModeFromText(std::string_view text) {
     return SourceMode::Unselected;
 }
 
+std::string_view AntennaUnit(AntennaMode mode) {
+    switch (mode) {
+        case AntennaMode::Dish: return "m";
+        case AntennaMode::Beam: return "deg";
+        case AntennaMode::Unselected: return "";
+    }
+    return "";
+}
+
+std::string_view SourceUnit(SourceMode mode) {
+    switch (mode) {
+        case SourceMode::Flux: return "Jy";
+        case SourceMode::DeltaTemp: return "K";
+        case SourceMode::FeedPower: return "dBm";
+        case SourceMode::DetectorOutput: return "V";
+        case SourceMode::Unselected: return "";
+    }
+    return "";
+}
+
 SensitivityInputs ReadSensitivityInputs(const InputReader& reader) {
     const auto number = [&](InputField field) { return TextToDouble(reader.text(field), reader.decimalSeparator); };
     SensitivityInputs in;

@@ -16,6 +16,10 @@ enum class SourceMode { Flux, DeltaTemp, FeedPower, DetectorOutput, Unselected }
 AntennaMode AntennaModeFromText(std::string_view text);
 SourceMode SourceModeFromText(std::string_view text);
 
+// The unit of the antenna value and of the source level in each mode; empty when unselected.
+std::string_view AntennaUnit(AntennaMode mode);
+std::string_view SourceUnit(SourceMode mode);
+
 struct SensitivityInputs {
     double F0 = 0;  // MHz
     AntennaMode Antenna = AntennaMode::Unselected;

@@ -1,13 +1,16 @@
 // The main window: its initial state, the calculation cycle and what each failure leaves behind.
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QtTest>
 #include <map>
 
 #include "recorders.h"
+#include "result_edit.h"
 #include "sensitivity_charts.h"
 #include "tmainform.h"
 #include "ui_mainform.h"
@@ -138,6 +141,82 @@ private slots:
                  QStringList({"0.0301", "30.1069", "-136.03", " 0.09155542"}));
         QCOMPARE(s["Analyze"], QStringLiteral("Re-Calculate"));
         QCOMPARE(FirstCurve().size(), 7);
+    }
+
+    void unitsFollowTheLists() {
+        QCOMPARE(ui().AntennaUnit->text(), QStringLiteral("m"));
+        QCOMPARE(ui().SourceUnit->text(), QStringLiteral("Jy"));
+        ui().AntennaCombo->setCurrentIndex(1);
+        ui().SourceCombo->setCurrentIndex(3);
+        QCOMPARE(ui().AntennaUnit->text(), QStringLiteral("deg"));
+        QCOMPARE(ui().SourceUnit->text(), QStringLiteral("V"));
+        QCOMPARE(ui().SourceLevelEdit->text(), QStringLiteral("10"));  // the text itself stays
+    }
+
+    void clippedResultShowsItsStartAndItsWholeText() {
+        ui().SourceCombo->setCurrentIndex(2);  // 10 dBm at the feed: a very large flux density
+        Press();
+        ResultEdit* top = form->ResultEdit(ResultField::InputSrcTop);
+        QVERIFY(top->IsClipped());
+        QCOMPARE(top->cursorPosition(), 0);
+        QVERIFY(top->toolTip().contains(top->text()));
+        QCOMPARE(top->accessibleDescription(), QStringLiteral("Full value: ") + top->text());
+        ResultEdit* wave = form->ResultEdit(ResultField::WaveLength);
+        QVERIFY(!wave->IsClipped());
+        QCOMPARE(wave->toolTip(), QStringLiteral("WaveLength in air at operating freqeuncy"));  // the hint alone
+    }
+
+    void resultsTheLastCalculationDidNotReachAreOutOfDate() {
+        Press();
+        ui().NoiseFigure->setText("0");
+        Press();  // stops at G/T
+        QVERIFY(!form->ResultEdit(ResultField::SystemTemp)->IsOutOfDate());
+        for (ResultField f : {ResultField::GoverT, ResultField::AntTemp, ResultField::DeltaTedit}) {
+            QVERIFY(form->ResultEdit(f)->IsOutOfDate());
+            QVERIFY(form->ResultEdit(f)->accessibleDescription().startsWith("Out of date"));
+            QVERIFY(form->ResultEdit(f)->font().strikeOut());
+        }
+        QVERIFY(form->Charts().IsOutOfDate());
+        QVERIFY(form->Charts().Note(form->Charts().DeltaJy()).startsWith("Out of date"));
+
+        ui().NoiseFigure->setText(".5");
+        Press();
+        for (const ResultFieldInfo& info : ResultFields()) QVERIFY(!form->ResultEdit(info.field)->IsOutOfDate());
+        QVERIFY(!form->Charts().IsOutOfDate());
+        QVERIFY(form->Charts().Note(form->Charts().RMSnoise()).isEmpty());
+    }
+
+    void conversionErrorSelectsTheFailingField() {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ui().DetectBW->setText("6O");
+        Press();
+        QCOMPARE(errors.shown, std::vector<std::string>{"'6O' is not a valid floating point value"});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ui().DetectBW));
+        QCOMPARE(ui().DetectBW->selectedText(), QStringLiteral("6O"));
+    }
+
+    void chartsWithNothingToDrawAreEmptyAndSaySo() {
+        ui().SensitivityConstant->setText("1e300");
+        Press();
+        ui().SensitivityConstant->setText("-1");
+        Press();
+        for (QChart* chart : {form->Charts().DeltaJy(), form->Charts().RMSnoise()}) {
+            for (QAbstractSeries* series : chart->series()) QVERIFY(static_cast<QLineSeries*>(series)->count() == 0);
+            QVERIFY(form->Charts().Note(chart).startsWith("Nothing to draw"));
+        }
+        QCOMPARE(form->Charts().RMSnoiseLeftAxis()->max(), 1000.0);  // not the range of the old values
+    }
+
+    void pasteKeepsTheFirstLineOnly() {
+        QApplication::clipboard()->setText(QStringLiteral("1420\n1421\n"));
+        ui().OprFreq->clear();
+        ui().OprFreq->paste();
+        QCOMPARE(ui().OprFreq->text(), QStringLiteral("1420"));
+        QApplication::clipboard()->setText(QStringLiteral("\t4.6\u0007"));
+        ui().AntennaInput->clear();
+        ui().AntennaInput->paste();
+        QCOMPARE(ui().AntennaInput->text(), QStringLiteral("4.6"));
     }
 
     void listsKeepTheirNamesForScreenReaders() {

@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -81,12 +82,19 @@ bool Drawable(double y) { return std::isfinite(y) && y > 0; }
 // relative 1e-12 keeps that label without any visible change to the axis.
 void SetLogRange(QLogValueAxis* axis, double min, double max) { axis->setRange(min * (1 - 1e-12), max); }
 
+constexpr double kJyMin = 0.01, kJyMax = 1000;  // the flux chart's fixed vertical range
+constexpr double kMKMin = 0.01, kMKMax = 1000;  // the temperature chart's range before any data
+// Notes are drawn over the plot area, hence their line breaks.
+const char* const kNothingToDraw = "Nothing to draw: every value is\nzero, negative or not finite.";
+const char* const kOutsideRange = "Every value lies outside the axis\nrange of 0.01 to 1,000 Jy.";
+const char* const kOutOfDateNote = "Out of date: the last calculation\nstopped before the charts.";
+
 }  // namespace
 
 SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCursor, QChartView* rmsNoiseChart,
                                      QLabel* rmsNoiseCursor)
     : deltaJyView_(deltaJyChart), rmsView_(rmsNoiseChart) {
-    const auto configure = [this](QChartView* view, const ChartSettings& s,
+    const auto configure = [this](int index, QChartView* view, const ChartSettings& s,
                                   std::array<QLineSeries*, SweepGrid::kTimes>& series, QLogValueAxis*& left) {
         auto* chart = new QChart;
         chart->setProperty("plainTitle", s.titleLines);
@@ -106,7 +114,7 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
         left = LogAxis(s.leftTitle);
         // Ranges and everything else are set before the chart meets its view, whose every
         // change after that lays the chart out again.
-        SetLogRange(left, 0.01, 1000);
+        SetLogRange(left, kJyMin, kJyMax);
         chart->addAxis(bottom, Qt::AlignBottom);
         chart->addAxis(left, Qt::AlignLeft);
         for (int i = 0; i < SweepGrid::kTimes; ++i) {
@@ -124,6 +132,10 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
         chart->legend()->setBackgroundVisible(true);
         chart->legend()->setBrush(Qt::white);
         chart->legend()->setPen(QPen(Qt::gray));
+        notes_[index] = new QGraphicsSimpleTextItem(chart);
+        notes_[index]->setFont(ChartFont(true));
+        notes_[index]->setBrush(Qt::darkRed);
+        notes_[index]->setZValue(10);
 
         // The view gives up its own first chart without deleting it.
         QChart* initial = view->chart();
@@ -133,12 +145,15 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
         view->setCursor(Qt::CrossCursor);
         view->viewport()->setMouseTracking(true);
         view->viewport()->installEventFilter(this);
-        connect(chart, &QGraphicsWidget::geometryChanged, this, [this, chart] { PlaceLegend(chart); });
+        connect(chart, &QGraphicsWidget::geometryChanged, this, [this, chart] {
+            PlaceLegend(chart);
+            PlaceNote(chart);
+        });
         PlaceLegend(chart);
     };
     QLogValueAxis* deltaJyLeft = nullptr;
-    configure(deltaJyView_, kDeltaJySettings, deltaJySeries_, deltaJyLeft);
-    configure(rmsView_, kRMSnoiseSettings, rmsSeries_, rmsLeft_);
+    configure(0, deltaJyView_, kDeltaJySettings, deltaJySeries_, deltaJyLeft);
+    configure(1, rmsView_, kRMSnoiseSettings, rmsSeries_, rmsLeft_);
 
     deltaJyReadout_ = {deltaJyView_, deltaJyCursor, deltaJySeries_[0], " Jy "};
     rmsReadout_ = {rmsView_, rmsNoiseCursor, rmsSeries_[0], " mK   "};
@@ -152,6 +167,7 @@ QString SensitivityCharts::PlainTitle(const QChart* chart) { return chart->prope
 void SensitivityCharts::PlotSweep(const SweepGrid& grid) {
     double rmsMin = std::numeric_limits<double>::infinity();
     double rmsMax = 0;
+    int jyDrawn = 0, jyInRange = 0;
     for (int i = 0; i < SweepGrid::kTimes; ++i) {
         const QString title = QString::fromStdString(FormatFloat("%4.0f sec", grid.IntTimes[i]));
         QList<QPointF> jy, mK;
@@ -159,21 +175,66 @@ void SensitivityCharts::PlotSweep(const SweepGrid& grid) {
             const double mhz = grid.Bandwidths[j] / static_cast<double>(kHzPerMHz);
             const double milliK = grid.DeltaT[i][j] * static_cast<double>(kMilli);
             // A logarithmic axis cannot place zero, negative or infinite values: leave them out.
-            if (Drawable(grid.DeltaJy[i][j])) jy.append({mhz, grid.DeltaJy[i][j]});
+            if (Drawable(grid.DeltaJy[i][j])) {
+                jy.append({mhz, grid.DeltaJy[i][j]});
+                if (kJyMin <= grid.DeltaJy[i][j] && grid.DeltaJy[i][j] <= kJyMax) ++jyInRange;
+            }
             if (Drawable(milliK)) {
                 mK.append({mhz, milliK});
                 rmsMin = std::min(rmsMin, milliK);
                 rmsMax = std::max(rmsMax, milliK);
             }
         }
+        jyDrawn += static_cast<int>(jy.size());
         deltaJySeries_[i]->setName(title);
         deltaJySeries_[i]->replace(jy);
         rmsSeries_[i]->setName(title);
         rmsSeries_[i]->replace(mK);
     }
-    if (rmsMax > 0) SetLogRange(rmsLeft_, rmsMin, rmsMax);
+    // The temperature axis follows the data; with nothing to draw it goes back to where it began,
+    // so that no old range suggests old values.
+    if (rmsMax > 0)
+        SetLogRange(rmsLeft_, rmsMin, rmsMax);
+    else
+        SetLogRange(rmsLeft_, kMKMin, kMKMax);
+    dataNotes_[0] = jyDrawn == 0 ? kNothingToDraw : jyInRange == 0 ? kOutsideRange : "";
+    dataNotes_[1] = rmsMax > 0 ? "" : kNothingToDraw;
+    plotted_ = true;
+    SetOutOfDate(false);
+    ShowNote(DeltaJy(), dataNotes_[0]);
+    ShowNote(RMSnoise(), dataNotes_[1]);
     PlaceLegend(DeltaJy());
     PlaceLegend(RMSnoise());
+}
+
+void SensitivityCharts::SetOutOfDate(bool outOfDate) {
+    outOfDate_ = outOfDate && plotted_;
+    for (QChart* chart : {DeltaJy(), RMSnoise()}) {
+        for (QAbstractSeries* series : chart->series()) series->setOpacity(outOfDate ? 0.3 : 1.0);
+        ShowNote(chart, dataNotes_[Index(chart)]);
+    }
+}
+
+QString SensitivityCharts::Note(const QChart* chart) const { return notes_[Index(chart)]->text(); }
+
+void SensitivityCharts::ShowNote(QChart* chart, const QString& dataNote) {
+    QStringList lines;
+    if (outOfDate_) lines << kOutOfDateNote;
+    if (!dataNote.isEmpty()) lines << dataNote;
+    const QString note = lines.join('\n');
+    QGraphicsSimpleTextItem* item = notes_[Index(chart)];
+    item->setText(note);
+    item->setVisible(!note.isEmpty());
+    QChartView* view = chart == DeltaJy() ? deltaJyView_ : rmsView_;
+    view->setAccessibleDescription(QString(note).replace('\n', ' '));
+    PlaceNote(chart);
+}
+
+void SensitivityCharts::PlaceNote(QChart* chart) {
+    QGraphicsSimpleTextItem* item = notes_[Index(chart)];
+    const QRectF plot = chart->plotArea();
+    const QRectF box = item->boundingRect();
+    item->setPos(plot.center().x() - box.width() / 2, plot.center().y() - box.height() / 2);
 }
 
 void SensitivityCharts::PlaceLegend(QChart* chart) {

@@ -8,6 +8,7 @@
 #include "sweep.h"
 
 class QChart;
+class QGraphicsSimpleTextItem;
 class QChartView;
 class QLabel;
 class QLineSeries;
@@ -25,8 +26,15 @@ public:
     SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCursor, QChartView* rmsNoiseChart,
                       QLabel* rmsNoiseCursor);
 
-    // Replaces every point and title of both charts with the grid's curves.
+    // Replaces every point and title of both charts with the grid's curves. A chart with nothing
+    // a logarithmic axis can place stays empty and says so, rather than keeping old curves.
     void PlotSweep(const SweepGrid& grid);
+    // Greys both charts' curves and says that the last calculation did not reach them (once
+    // there are curves at all).
+    void SetOutOfDate(bool outOfDate);
+    bool IsOutOfDate() const { return outOfDate_; }
+    // The note a chart shows over its plot area, empty when there is none.
+    QString Note(const QChart* chart) const;
 
     // Handlers of the mouse moving over each chart; `pos` is in the chart view's pixels.
     void DeltaJyChartMouseMove(QPointF pos);
@@ -52,6 +60,8 @@ private:
     };
     void MouseMove(const Readout& readout, QPointF pos);
     void PlaceLegend(QChart* chart);
+    void ShowNote(QChart* chart, const QString& dataNote);
+    void PlaceNote(QChart* chart);
 
     QChartView* deltaJyView_;
     QChartView* rmsView_;
@@ -60,6 +70,12 @@ private:
     QLogValueAxis* rmsLeft_ = nullptr;
     Readout deltaJyReadout_{};
     Readout rmsReadout_{};
+    bool outOfDate_ = false;
+    bool plotted_ = false;  // no curves yet, nothing to call out of date
+    // Per chart, flux first: the item that shows its note and what its data alone would say.
+    std::array<QGraphicsSimpleTextItem*, 2> notes_{};
+    std::array<QString, 2> dataNotes_;
+    int Index(const QChart* chart) const { return chart == DeltaJy() ? 0 : 1; }
 };
 
 }  // namespace corvane

@@ -7,6 +7,8 @@
 
 #include "accessible_combo.h"
 #include "error_boundary.h"
+#include "exceptions.h"
+#include "result_edit.h"
 #include "revision.h"
 #include "sensitivity_charts.h"
 #include "sky_picture.h"
@@ -17,11 +19,33 @@
 #include "window_printing.h"
 
 namespace corvane {
+namespace {
 
-// Hands each result of the calculation cycle to its widget as soon as it is ready.
+// An input field holds one line: a pasted text keeps what comes before its first line break,
+// without tabs or other control characters.
+QString SingleLine(const QString& text) {
+    QString line;
+    for (const QChar c : text) {
+        if (c == '\n' || c == '\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) break;
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) line += c;
+    }
+    return line;
+}
+
+}  // namespace
+
+// Hands each result of the calculation cycle to its widget as soon as it is ready, and when
+// the cycle ends, by success or by error, marks what it did not reach as out of date.
 class TMainForm::FieldWriter : public CalculationSink {
 public:
     explicit FieldWriter(TMainForm& form) : form_(form) {}
+    ~FieldWriter() override {
+        for (const ResultFieldInfo& info : ResultFields()) {
+            corvane::ResultEdit* edit = form_.ResultEdit(info.field);
+            if (!written_[static_cast<std::size_t>(info.field)] && !edit->text().isEmpty()) edit->SetOutOfDate(true);
+        }
+        if (!swept_) form_.charts_->SetOutOfDate(true);
+    }
 
     void ShowCaptions(const CaptionPair& captions) override {
         const QString top = QString::fromStdString(captions.InputTop);
@@ -33,16 +57,22 @@ public:
         form_.ui_->InputSrcBot->setAccessibleName(bottom);
     }
     void ShowField(ResultField field, const std::string& text) override {
-        form_.ResultEdit(field)->setText(QString::fromStdString(text));
+        form_.ResultEdit(field)->ShowResult(QString::fromStdString(text));
+        written_[static_cast<std::size_t>(field)] = true;
     }
     void AntennaFiguresShown() override { form_.ui_->Analyze->setText("Re-Calculate"); }
     void ShowNotice(const std::string& text) override {
         if (form_.services_.notices) form_.services_.notices->ShowNotice(text);
     }
-    void ShowSweep(const SweepGrid& grid) override { form_.charts_->PlotSweep(grid); }
+    void ShowSweep(const SweepGrid& grid) override {
+        form_.charts_->PlotSweep(grid);
+        swept_ = true;
+    }
 
 private:
     TMainForm& form_;
+    std::array<bool, kResultFieldCount> written_{};
+    bool swept_ = false;
 };
 
 TMainForm::TMainForm(Services services, QWidget* parent)
@@ -53,11 +83,29 @@ TMainForm::TMainForm(Services services, QWidget* parent)
                                                   ui_->RMSnoiseCursor);
     if (const QImage sky = LoadSkyPicture(); !sky.isNull()) ui_->Image1->setPixmap(QPixmap::fromImage(sky));
     for (const ResultFieldInfo& info : ResultFields())
-        resultEdits_[static_cast<std::size_t>(info.field)] = findChild<QLineEdit*>(QString::fromUtf8(info.name));
+        resultEdits_[static_cast<std::size_t>(info.field)] =
+            findChild<corvane::ResultEdit*>(QString::fromUtf8(info.name));
     for (const InputFieldInfo& info : InputFields())
         inputEdits_[static_cast<std::size_t>(info.field)] = findChild<QLineEdit*>(QString::fromUtf8(info.name));
     if (services_.readDecimalSeparator) decimalSeparator_ = services_.readDecimalSeparator();
 
+    for (QLineEdit* edit : inputEdits_) {
+        if (!edit) continue;
+        connect(edit, &QLineEdit::textEdited, this, [edit](const QString& text) {
+            const QString line = SingleLine(text);
+            if (line == text) return;
+            const int cursor = std::min(edit->cursorPosition(), static_cast<int>(line.size()));
+            edit->setText(line);
+            edit->setCursorPosition(cursor);
+        });
+    }
+    // The units beside the antenna value and the source level follow the lists at once.
+    connect(ui_->AntennaCombo, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        ui_->AntennaUnit->setText(QString::fromUtf8(AntennaUnit(AntennaModeFromText(text.toStdString()))));
+    });
+    connect(ui_->SourceCombo, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        ui_->SourceUnit->setText(QString::fromUtf8(SourceUnit(SourceModeFromText(text.toStdString()))));
+    });
     connect(ui_->Analyze, &QPushButton::clicked, this, [this] { Guarded([this] { AnalyzeClick(); }); });
     connect(ui_->PrintBtn, &QPushButton::clicked, this, [this] { Guarded([this] { PrintBtnClick(); }); });
     connect(ui_->BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { AboutButtonClick(); }); });
@@ -117,10 +165,22 @@ TDetectorForm& TMainForm::DetectorForm() { return MadeOnce(detectorForm_, this);
 TEquationList& TMainForm::EquationList() { return MadeOnce(equationList_, this); }
 
 void TMainForm::AnalyzeClick() {
-    const InputReader reader{
-        [this](InputField field) { return InputText(field).toStdString(); }, {}, decimalSeparator_};
+    InputField lastRead = InputField::OprFreq;
+    const auto read = [&](InputField field) {
+        lastRead = field;
+        return InputText(field).toStdString();
+    };
     FieldWriter writer(*this);
-    RunCalculationCycle(reader, writer);
+    try {
+        RunCalculationCycle(InputReader{read, {}, decimalSeparator_}, writer);
+    } catch (const EConvertError&) {
+        // The field whose text is not a number, ready to be typed over once the box is closed.
+        if (QLineEdit* edit = inputEdits_[static_cast<std::size_t>(lastRead)]) {
+            edit->setFocus();
+            edit->selectAll();
+        }
+        throw;
+    }
 }
 
 Setup TMainForm::CurrentSetup() const {
@@ -148,7 +208,9 @@ QString TMainForm::InputText(InputField field) const {
     }
 }
 
-QLineEdit* TMainForm::ResultEdit(ResultField field) const { return resultEdits_[static_cast<std::size_t>(field)]; }
+corvane::ResultEdit* TMainForm::ResultEdit(ResultField field) const {
+    return resultEdits_[static_cast<std::size_t>(field)];
+}
 
 void TMainForm::AboutButtonClick() { AboutBox().exec(); }
 void TMainForm::RFdetectorHelpBtnClick() { DetectorForm().exec(); }

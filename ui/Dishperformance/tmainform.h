@@ -19,6 +19,7 @@ class TMainForm;
 
 namespace corvane {
 
+class ResultEdit;
 class SensitivityCharts;
 class TAboutBox;
 class TDetectorForm;
@@ -51,7 +52,7 @@ public:
 
     Ui::TMainForm& Form() { return *ui_; }
     SensitivityCharts& Charts() { return *charts_; }
-    QLineEdit* ResultEdit(ResultField field) const;
+    corvane::ResultEdit* ResultEdit(ResultField field) const;
 
     // Handlers, by the names the layout binds them with.
     void FormCreate();
@@ -79,7 +80,7 @@ private:
     std::unique_ptr<TDetectorForm> detectorForm_;
     std::unique_ptr<TEquationList> equationList_;
     std::unique_ptr<QPrinter> printer_;
-    std::array<QLineEdit*, kResultFieldCount> resultEdits_{};
+    std::array<corvane::ResultEdit*, kResultFieldCount> resultEdits_{};
     std::array<QLineEdit*, kInputFieldCount> inputEdits_{};  // null for the two lists
 };
 
