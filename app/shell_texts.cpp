@@ -1,6 +1,8 @@
 // Title, notice caption and error text rules.
 #include "shell_texts.h"
 
+#include "exceptions.h"
+
 namespace corvane {
 namespace {
 
@@ -25,8 +27,7 @@ QString NoticeCaption(const QString& executablePath) {
 }
 
 QString ErrorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > '.') return message + '.';
-    return message;
+    return QString::fromStdString(corvane::ErrorBoxText(message.toStdString()));
 }
 
 }  // namespace corvane

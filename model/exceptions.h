@@ -41,6 +41,13 @@ public:
     EOverflow() : EMathError("Floating point overflow") {}
 };
 
+// The text the error box shows for a message: a "." is appended when the message's last
+// character sorts after ".".
+inline std::string ErrorBoxText(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    return message;
+}
+
 // Printing failures.
 class EPrinter : public Exception {
     using Exception::Exception;

@@ -1,0 +1,137 @@
+// Reading and writing setup files.
+#include "setup_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+namespace corvane {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+[[noreturn]] void Fail(std::string_view name, const std::string& what) {
+    throw ESetupFile("The setup file \"" + std::string(name) + "\" " + what);
+}
+
+// Length of the UTF-8 sequence starting at s[i], or 0 when it is not well formed.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    if (n == 3 && ((c == 0xE0 && byte(i + 1) < 0xA0) || (c == 0xED && byte(i + 1) >= 0xA0))) return 0;
+    if (n == 4 && ((c == 0xF0 && byte(i + 1) < 0x90) || c > 0xF4 || (c == 0xF4 && byte(i + 1) >= 0x90))) return 0;
+    return n;
+}
+
+// Where the first byte that is not UTF-8 sits, or npos.
+std::size_t FirstNonUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = Utf8Length(s, i);
+        if (n == 0) return i;
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
+std::string LineAndColumn(std::string_view text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+const Json& Member(const Json& object, const char* key, Json::value_t type, std::string_view name, const char* what) {
+    const auto it = object.find(key);
+    if (it == object.end()) Fail(name, std::string("has no \"") + key + "\" (" + what + ").");
+    if (it->type() != type) Fail(name, std::string("has a \"") + key + "\" that is not " + what + ".");
+    return *it;
+}
+
+}  // namespace
+
+std::string WriteSetupJson(const Setup& setup) {
+    Json fields = Json::object();
+    for (const InputFieldInfo& info : InputFields()) fields[std::string(info.name)] = setup.Text(info.field);
+    Json doc = Json::object();
+    doc["format"] = kSetupFormatName;
+    doc["version"] = kSetupFormatVersion;
+    doc["notes"] = setup.notes;
+    doc["fields"] = std::move(fields);
+    return doc.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
+}
+
+SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
+    if (const std::size_t bad = FirstNonUtf8(text); bad != std::string_view::npos)
+        Fail(name, "is not UTF-8 text (" + LineAndColumn(text, bad) + ").");
+    Json doc;
+    try {
+        doc = Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        const std::size_t at = e.byte == 0 ? 0 : e.byte - 1;
+        if (at >= text.size()) Fail(name, "ends too early: it is cut short or empty.");
+        Fail(name, "is not valid JSON at " + LineAndColumn(text, at) + ".");
+    }
+    if (!doc.is_object()) Fail(name, "does not hold a Corvane setup.");
+    const Json& format = Member(doc, "format", Json::value_t::string, name, "a text");
+    if (format.get<std::string>() != kSetupFormatName) Fail(name, "does not hold a Corvane setup.");
+    const auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_integer()) Fail(name, "has no format version.");
+    if (version->get<long long>() > kSetupFormatVersion || version->get<long long>() < 1)
+        Fail(name, "was written in format version " + version->dump() + "; this Corvane reads version " +
+                       std::to_string(kSetupFormatVersion) + " and older.");
+
+    SetupFileContents contents{Setup::Initial(), {}};
+    const Json& fields = Member(doc, "fields", Json::value_t::object, name, "a set of fields");
+    for (const auto& [key, value] : fields.items()) {
+        const auto field = InputFieldNamed(key);
+        if (!field) {
+            contents.remarks.push_back("the unknown field \"" + key + "\" was left out");
+            continue;
+        }
+        if (!value.is_string()) Fail(name, "has a field \"" + key + "\" that is not a text.");
+        contents.setup.Text(*field) = value.get<std::string>();
+    }
+    for (const InputFieldInfo& info : InputFields())
+        if (!fields.contains(std::string(info.name)))
+            contents.remarks.push_back("\"" + std::string(info.name) + "\" was missing and keeps its initial text");
+    if (const auto notes = doc.find("notes"); notes != doc.end()) {
+        if (!notes->is_string()) Fail(name, "has notes that are not a text.");
+        contents.setup.notes = notes->get<std::string>();
+    }
+    for (const auto& [key, value] : doc.items())
+        if (key != "format" && key != "version" && key != "fields" && key != "notes")
+            contents.remarks.push_back("the unknown entry \"" + key + "\" was left out");
+    return contents;
+}
+
+SetupFileContents LoadSetupFile(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail(name, std::string("cannot be opened: ") + std::strerror(errno) + ".");
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxSetupFileBytes) Fail(name, "is larger than 1 MiB: it cannot be a setup.");
+    }
+    if (in.bad()) Fail(name, "could not be read.");
+    return ReadSetupJson(text, name);
+}
+
+std::string FileNameOf(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace corvane

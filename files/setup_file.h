@@ -1,0 +1,46 @@
+// Setup files: a Setup and its notes as versioned JSON ("*.corvane"), read and written
+// without Qt so that the window and the command line share them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exceptions.h"
+#include "setup.h"
+
+namespace corvane {
+
+inline constexpr char kSetupFormatName[] = "corvane-setup";
+inline constexpr int kSetupFormatVersion = 1;
+inline constexpr std::size_t kMaxSetupFileBytes = 1 << 20;  // 1 MiB
+inline constexpr char kSetupFileExtension[] = ".corvane";
+
+// A setup file that cannot be read; the message names the file and what is wrong with it.
+class ESetupFile : public Exception {
+    using Exception::Exception;
+};
+
+struct SetupFileContents {
+    Setup setup;
+    // What the file held that this version does not use, or left out: said to the user, never fatal.
+    std::vector<std::string> remarks;
+};
+
+// The JSON text of a setup, ending in a newline.
+std::string WriteSetupJson(const Setup& setup);
+
+// Reads the JSON text of a setup. `name` is the file's name for the messages. Raises
+// ESetupFile for text that is not UTF-8, broken JSON (with its line and column), another
+// format or a newer version, and a value of the wrong type.
+SetupFileContents ReadSetupJson(std::string_view text, std::string_view name);
+
+// Reads a setup file from disk: missing, unreadable and oversized (> 1 MiB) files raise
+// ESetupFile too.
+SetupFileContents LoadSetupFile(const std::string& path);
+
+// The last part of a path, for messages and captions.
+std::string FileNameOf(std::string_view path);
+
+}  // namespace corvane
