@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "error_boundary.h"
+#include "file_dialogs.h"
 #include "message_boxes.h"
 #include "numeric_environment.h"
 #include "print_dialog.h"
 #include "shell_texts.h"
 #include "sky_picture.h"
-#include "tmainform.h"
+#include "tmainwindow.h"
 
 namespace corvane {
 namespace {
@@ -33,14 +34,24 @@ public:
     }
 };
 
+// The setup file named on the command line, if any: the first argument Qt left alone.
+QString SetupFileArgument() {
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        if (!args[i].startsWith('-')) return args[i];
+    return {};
+}
+
 int RunWindows(CorvaneApplication& app, MessageBoxErrors& errors, const QString& noticeCaption) {
     MessageBoxNotices notices(noticeCaption);
     QtPrintService printing;
-    TMainForm mainForm({&errors, &notices, &ReadDecimalSeparator, &printing});
-    errors.SetOwner(&mainForm);
+    QtFileDialogs files;
+    TMainWindow mainWindow({{&errors, &notices, &ReadDecimalSeparator, &printing}, &files});
+    errors.SetOwner(&mainWindow);
+    if (const QString path = SetupFileArgument(); !path.isEmpty()) mainWindow.OpenFile(path);
 
-    mainForm.move(216, 151);
-    mainForm.show();
+    mainWindow.PlaceOnScreen(QPoint(216, 151));
+    mainWindow.show();
     app.exec();
     return 0;
 }
@@ -73,6 +84,7 @@ int RunCorvane(int argc, char** argv) {
                                                                            : QCoreApplication::applicationFilePath();
     const QString title = ApplicationTitle(path);
     QApplication::setApplicationName(title);
+    QApplication::setOrganizationName(QStringLiteral("Corvane"));
     RegisterWindowResources();
     // The icon's decoding loads Qt's image plugins: that waits until the window has painted.
     QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane.png"))); });

@@ -1,6 +1,6 @@
-// The time a user waits for one "Calculate" press: an input changed, the button clicked, and
-// the event loop run until both charts have painted their new curves. The noise figure
-// alternates between two values so that the axes rescale on every press.
+// What a user waits for in the window: one "Calculate" press (an input changed, the button
+// clicked, and the event loop run until both charts have painted their new curves; the noise
+// figure alternates so that the axes rescale on every press), and opening and saving a setup.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,10 +8,13 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "presenters.h"
 #include "tmainform.h"
+#include "tmainwindow.h"
 #include "ui_mainform.h"
 
 namespace {
@@ -54,10 +57,19 @@ void PressUntilPainted(benchmark::State& state, corvane::TMainForm& form) {
     ui.RMSnoiseChart->viewport()->removeEventFilter(&rms);
 }
 
+void OpenAndSave(benchmark::State& state, corvane::TMainWindow& window, const QString& example) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("saved.corvane");
+    for (auto _ : state) {
+        if (!window.OpenFile(example) || !window.SaveTo(copy)) state.SkipWithError("open or save failed");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);  // recent files go to a test folder, not the user's
     QApplication app(argc, argv);
     Silent silent;
     corvane::TMainForm form(corvane::TMainForm::Services{&silent, &silent, [] { return '.'; }, nullptr});
@@ -67,6 +79,12 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     benchmark::RegisterBenchmark("PressUntilChartsPainted", [&form](benchmark::State& state) {
         PressUntilPainted(state, form);
+    })->Unit(benchmark::kMillisecond);
+    corvane::TMainWindow window(
+        corvane::TMainWindow::Services{{&silent, &silent, [] { return '.'; }, nullptr}, nullptr});
+    const QString example = QStringLiteral(CORVANE_EXAMPLES "/reference-3m-station.corvane");
+    benchmark::RegisterBenchmark("OpenAndSaveSetup", [&window, &example](benchmark::State& state) {
+        OpenAndSave(state, window, example);
     })->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

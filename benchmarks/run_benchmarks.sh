@@ -29,6 +29,17 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 json $build/benchmarks/model_benchmark >"$tmp/model.json"
 json $build/benchmarks/press_benchmark >"$tmp/press.json"
+# corvane-calc as a script runs it: the whole process on the worked example, median of 100 runs.
+calc_ms="$(/usr/bin/python3 - "$build/cli/corvane-calc" examples/worked-example.corvane <<'PY'
+import statistics, subprocess, sys, time
+times = []
+for _ in range(100):
+    start = time.perf_counter()
+    subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+    times.append((time.perf_counter() - start) * 1000)
+print("%.2f" % statistics.median(times))
+PY
+)"
 { read -r corvane_ms corvane_kib; read -r floor_ms floor_kib; } < <(
   xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 benchmarks/startup_benchmark.py \
     $build/app/Corvane "Amateur Radio Astronomy -- Corvane" $build/benchmarks/floor_window "Corvane floor")
@@ -37,6 +48,8 @@ printf '\n%-52s %17s %10s\n' "benchmark" "result" "target"
 row "model: one full calculation cycle from the texts" "$(value "$tmp/model.json" FullCalculation us)" us 5
 row "model: the initial texts converted" "$(value "$tmp/model.json" ConvertInitialTexts us)" us
 row "window: one press until both charts have painted" "$(value "$tmp/press.json" PressUntilChartsPainted ms)" ms 5
+row "window: open and save a setup file" "$(value "$tmp/press.json" OpenAndSaveSetup ms)" ms 5
+row "corvane-calc on the worked example, whole process" "$calc_ms" ms 10
 row "start-up to first paint: Corvane" "$corvane_ms" ms
 row "start-up to first paint: floor window" "$floor_ms" ms
 row "start-up ratio" "$(ratio "$corvane_ms" "$floor_ms")" "" 1.3

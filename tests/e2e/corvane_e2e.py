@@ -52,12 +52,15 @@ class Program:
     def windows(self):
         return [w for w in self.app if w is not None]
 
-    def window(self, caption, timeout=20.0):
-        return wait_for(lambda: next((w for w in self.windows() if w.name == caption), None),
+    def window(self, caption, timeout=20.0, prefix=False):
+        def found(w):
+            return w.name.startswith(caption) if prefix else w.name == caption
+        return wait_for(lambda: next((w for w in self.windows() if found(w)), None),
                         timeout=timeout, what="window " + repr(caption))
 
     def main_window(self):
-        return self.window(MAIN_CAPTION)
+        """The main window, whatever setup file name or modified mark follows its caption."""
+        return self.window(MAIN_CAPTION, prefix=True)
 
     # --- controls ----------------------------------------------------------------------
     @staticmethod
@@ -97,8 +100,18 @@ class Program:
         time.sleep(0.2)
 
     # --- the end -----------------------------------------------------------------------
-    def close_main_window(self):
-        close_window(MAIN_CAPTION)
+    def close_main_window(self, discard=True):
+        """Closes the main window as a window manager would; changes are discarded when asked."""
+        close_window(MAIN_CAPTION, prefix=True)
+        if not discard:
+            return
+        end = time.time() + 5
+        while time.time() < end and self.process.poll() is None:
+            question = next((w for w in self.windows() if w.name == "Save Changes"), None)
+            if question is not None:
+                self.press("Discard", root=question)
+                return
+            time.sleep(0.1)
 
     def wait_exit(self, timeout=20):
         return self.process.wait(timeout=timeout)
@@ -158,9 +171,9 @@ def x_window(caption, d=None, prefix=False):
     return d, walk(d.screen().root)
 
 
-def close_window(caption):
+def close_window(caption, prefix=False):
     """Asks the window to close as a window manager's close button would (WM_DELETE_WINDOW)."""
-    d, w = x_window(caption)
+    d, w = x_window(caption, prefix=prefix)
     if w is None:
         raise AssertionError("no X window " + repr(caption))
     send_delete(d, w)
@@ -182,7 +195,7 @@ def is_modal(caption):
 
 
 def window_geometry(caption):
-    d, w = x_window(caption)
+    d, w = x_window(caption, prefix=True)
     g = w.get_geometry()
     pos = w.translate_coords(d.screen().root, 0, 0)
     return -pos.x, -pos.y, g.width, g.height

@@ -10,7 +10,9 @@ import subprocess
 import sys
 import time
 
-from corvane_e2e import MAIN_CAPTION, running, wait_for, window_geometry
+import pyatspi
+
+from corvane_e2e import MAIN_CAPTION, extents, running, wait_for, window_geometry
 
 
 def pdf_files(folder):
@@ -22,6 +24,10 @@ def main(executable, folder):
     with running(executable) as program:
         program.main_window()
         _, _, width, height = window_geometry(MAIN_CAPTION)
+        # The print holds the client area, below the menu bar.
+        menu_bar = pyatspi.findDescendant(program.main_window(), lambda n: n is not None
+                                          and n.getRoleName() == "menu bar")
+        height -= extents(menu_bar)[3]
         program.press("Print Frame")
         dialog = program.window("Print")
         program.press("Print", root=dialog)

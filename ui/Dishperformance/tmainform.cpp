@@ -62,10 +62,12 @@ public:
     }
     void AntennaFiguresShown() override { form_.ui_->Analyze->setText("Re-Calculate"); }
     void ShowNotice(const std::string& text) override {
+        form_.lastNotices_.push_back(text);
         if (form_.services_.notices) form_.services_.notices->ShowNotice(text);
     }
     void ShowSweep(const SweepGrid& grid) override {
         form_.charts_->PlotSweep(grid);
+        form_.lastSweep_ = grid;
         swept_ = true;
     }
 
@@ -98,7 +100,10 @@ TMainForm::TMainForm(Services services, QWidget* parent)
             edit->setText(line);
             edit->setCursorPosition(cursor);
         });
+        connect(edit, &QLineEdit::textChanged, this, &TMainForm::SetupEdited);
     }
+    connect(ui_->AntennaCombo, &QComboBox::currentIndexChanged, this, &TMainForm::SetupEdited);
+    connect(ui_->SourceCombo, &QComboBox::currentIndexChanged, this, &TMainForm::SetupEdited);
     // The units beside the antenna value and the source level follow the lists at once.
     connect(ui_->AntennaCombo, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         ui_->AntennaUnit->setText(QString::fromUtf8(AntennaUnit(AntennaModeFromText(text.toStdString()))));
@@ -170,6 +175,7 @@ void TMainForm::AnalyzeClick() {
         lastRead = field;
         return InputText(field).toStdString();
     };
+    lastNotices_.clear();
     FieldWriter writer(*this);
     try {
         RunCalculationCycle(InputReader{read, {}, decimalSeparator_}, writer);
@@ -198,6 +204,14 @@ void TMainForm::ApplySetup(const Setup& setup) {
     for (const InputFieldInfo& info : InputFields())
         if (QLineEdit* edit = inputEdits_[static_cast<std::size_t>(info.field)])
             edit->setText(QString::fromStdString(setup.Text(info.field)));
+}
+
+ShownResults TMainForm::Shown() const {
+    ShownResults shown;
+    for (const ResultFieldInfo& info : ResultFields())
+        shown.texts[static_cast<std::size_t>(info.field)] = ResultEdit(info.field)->text().toStdString();
+    shown.captions = {ui_->InputTop->text().toStdString(), ui_->InputBot->text().toStdString()};
+    return shown;
 }
 
 QString TMainForm::InputText(InputField field) const {

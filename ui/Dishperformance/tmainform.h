@@ -5,9 +5,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "calculation_cycle.h"
 #include "presenters.h"
+#include "result_tables.h"
 #include "setup.h"
 
 class QPrinter;
@@ -49,6 +52,11 @@ public:
     // Every input text and list item as the window shows them, and the same filled back in.
     Setup CurrentSetup() const;
     void ApplySetup(const Setup& setup);
+    // What the result fields show now, with the captions of the two source rows.
+    ShownResults Shown() const;
+    // The grid and the notices of the last calculation that got so far; none before.
+    const std::optional<SweepGrid>& LastSweep() const { return lastSweep_; }
+    const std::vector<std::string>& LastNotices() const { return lastNotices_; }
 
     Ui::TMainForm& Form() { return *ui_; }
     SensitivityCharts& Charts() { return *charts_; }
@@ -63,6 +71,10 @@ public:
     void PrintBtnClick();
     // The printer of this run: the system's default at first, then the one last confirmed.
     QPrinter* CurrentPrinter() const { return printer_.get(); }
+
+signals:
+    // Any input text or list choice changed, by the user or by ApplySetup.
+    void SetupEdited();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -82,6 +94,8 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::array<corvane::ResultEdit*, kResultFieldCount> resultEdits_{};
     std::array<QLineEdit*, kInputFieldCount> inputEdits_{};  // null for the two lists
+    std::optional<SweepGrid> lastSweep_;
+    std::vector<std::string> lastNotices_;
 };
 
 }  // namespace corvane

@@ -34,3 +34,24 @@ public:
 };
 
 }  // namespace corvane
+
+namespace corvane {
+
+// The questions and file choosers of the main window's File menu.
+class FileDialogs {
+public:
+    enum class Answer { Save, Discard, Cancel };
+    virtual ~FileDialogs() = default;
+    // A path to open or to save to; empty when the user cancels.
+    virtual std::string OpenPath(QWidget* parent, const std::string& title, const std::string& filter) = 0;
+    virtual std::string SavePath(QWidget* parent, const std::string& title, const std::string& suggested,
+                                 const std::string& filter) = 0;
+    // "Save the changes to NAME?" before they would be lost.
+    virtual Answer AskSaveChanges(QWidget* parent, const std::string& name) = 0;
+    // The setup's notes, edited; nothing when the user cancels.
+    virtual bool EditNotes(QWidget* parent, std::string& notes) = 0;
+    // A remark that needs no answer (what an opened file held that was left out).
+    virtual void Inform(QWidget* parent, const std::string& text) = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,49 @@
+// File choosers, the save question, the notes editor and remarks, as Qt shows them.
+#include "file_dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace corvane {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+std::string QtFileDialogs::OpenPath(QWidget* parent, const std::string& title, const std::string& filter) {
+    return QFileDialog::getOpenFileName(parent, Q(title), QString(), Q(filter)).toStdString();
+}
+
+std::string QtFileDialogs::SavePath(QWidget* parent, const std::string& title, const std::string& suggested,
+                                    const std::string& filter) {
+    return QFileDialog::getSaveFileName(parent, Q(title), Q(suggested), Q(filter)).toStdString();
+}
+
+FileDialogs::Answer QtFileDialogs::AskSaveChanges(QWidget* parent, const std::string& name) {
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Save Changes"),
+                    QObject::tr("Save the changes to %1 before they are lost?").arg(Q(name)),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+        case QMessageBox::Save: return Answer::Save;
+        case QMessageBox::Discard: return Answer::Discard;
+        default: return Answer::Cancel;
+    }
+}
+
+bool QtFileDialogs::EditNotes(QWidget* parent, std::string& notes) {
+    bool ok = false;
+    const QString text = QInputDialog::getMultiLineText(
+        parent, QObject::tr("Setup Notes"), QObject::tr("Notes kept with this setup (station, feed, date, weather):"),
+        Q(notes), &ok);
+    if (ok) notes = text.toStdString();
+    return ok;
+}
+
+void QtFileDialogs::Inform(QWidget* parent, const std::string& text) {
+    QMessageBox::information(parent, QObject::tr("Setup Opened"), Q(text));
+}
+
+}  // namespace corvane

@@ -1,0 +1,276 @@
+// The main window's frame: setup files, the question before changes are lost, recent files,
+// exports, the report and the fit on a small screen.
+#include <QAction>
+#include <QImage>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "exports.h"
+#include "recorders.h"
+#include "tmainwindow.h"
+#include "ui_mainform.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// Answers every file chooser and question from a script, at once.
+struct ScriptedFileDialogs : FileDialogs {
+    std::string openPath, savePath;
+    Answer answer = Answer::Cancel;
+    std::string notes;
+    std::vector<std::string> asked, informed;
+    std::string OpenPath(QWidget*, const std::string&, const std::string&) override { return openPath; }
+    std::string SavePath(QWidget*, const std::string&, const std::string&, const std::string&) override {
+        return savePath;
+    }
+    Answer AskSaveChanges(QWidget*, const std::string& name) override {
+        asked.push_back(name);
+        return answer;
+    }
+    bool EditNotes(QWidget*, std::string& text) override {
+        text = notes;
+        return true;
+    }
+    void Inform(QWidget*, const std::string& text) override { informed.push_back(text); }
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteRaw(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class MainWindowFilesTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingErrors errors;
+    RecordingNotices notices;
+    ScriptedFileDialogs files;
+    QTemporaryDir dir;
+    std::unique_ptr<TMainWindow> window;
+
+    Ui::TMainForm& ui() { return window->Form().Form(); }
+    QString Path(const char* name) { return dir.filePath(QString::fromUtf8(name)); }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        QSettings().clear();
+        errors.shown.clear();
+        files = ScriptedFileDialogs();
+        window = std::make_unique<TMainWindow>(
+            TMainWindow::Services{{&errors, &notices, [] { return '.'; }, nullptr}, &files});
+    }
+
+    void saveThenOpenGivesEveryTextBack() {
+        ui().OprFreq->setText(" 1420,405 ");
+        ui().SourceCombo->setCurrentIndex(3);
+        ui().SourceLevelEdit->setText("");
+        files.notes = "3 m club dish\nfeed: W1GHZ";
+        window->EditNotes();
+        const Setup typed = window->CurrentSetup();
+        QVERIFY(window->isWindowModified());
+
+        files.savePath = Path("club").toStdString();  // the extension is added
+        QVERIFY(window->SaveAs());
+        QCOMPARE(window->FilePath(), Path("club.corvane"));
+        QVERIFY(!window->isWindowModified());
+        QVERIFY(window->windowTitle().endsWith(" - club.corvane[*]"));
+        QVERIFY(window->windowTitle().startsWith(window->Form().windowTitle()));
+
+        window->NewSetup();  // nothing changed since the save: no question
+        QVERIFY(files.asked.empty());
+        QCOMPARE(window->CurrentSetup(), Setup::Initial());
+
+        QVERIFY(window->OpenFile(Path("club.corvane")));
+        QCOMPARE(window->CurrentSetup(), typed);
+        QCOMPARE(ui().OprFreq->text(), QStringLiteral(" 1420,405 "));
+        QVERIFY(errors.shown.empty() && files.informed.empty());
+    }
+
+    void badFilesLeaveTheWindowAsItWas_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("syntax") << QByteArray("{\n\"format\": \"corvane-setup\" \"version\": 1}")
+                                << "is not valid JSON at line 2, column 35.";
+        QTest::newRow("not utf-8") << QByteArray("{\"notes\": \"\xff\"}") << "is not UTF-8 text (line 1, column 12).";
+        QTest::newRow("newer") << QByteArray(R"({"format": "corvane-setup", "version": 2, "fields": {}})")
+                               << "was written in format version 2; this Corvane reads version 1 and older.";
+        QTest::newRow("oversized") << QByteArray(2 << 20, ' ') << "is larger than 1 MiB: it cannot be a setup.";
+        QTest::newRow("missing") << QByteArray() << "cannot be opened: No such file or directory.";
+    }
+    void badFilesLeaveTheWindowAsItWas() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        ui().NoiseFigure->setText("0.7");
+        const Setup before = window->CurrentSetup();
+        const QString path = Path("bad.corvane");
+        QFile::remove(path);
+        if (!bytes.isEmpty()) WriteRaw(path, bytes);
+        QVERIFY(!window->OpenFile(path));
+        QCOMPARE(errors.shown.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(errors.shown[0]), "The setup file \"bad.corvane\" " + message);
+        QCOMPARE(window->CurrentSetup(), before);
+        QVERIFY(window->FilePath().isEmpty());
+    }
+
+    void unknownEntriesAreSaidOnce() {
+        WriteRaw(Path("extra.corvane"),
+                 R"({"format": "corvane-setup", "version": 1, "sky": 3, "fields": {"OprFreq": "1296"}})");
+        QVERIFY(window->OpenFile(Path("extra.corvane")));
+        QCOMPARE(ui().OprFreq->text(), QStringLiteral("1296"));
+        QCOMPARE(files.informed.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(files.informed[0]).contains("\"sky\" was left out"));
+    }
+
+    void failedWriteKeepsTheEarlierFile() {
+        QVERIFY(QDir(dir.path()).mkpath("kept"));
+        const QString path = Path("kept/kept.corvane");
+        WriteRaw(path, "earlier");
+        QString why;
+        QVERIFY(!WriteAtomically(
+            path, [](QIODevice& d) { return d.write("half") < 0; }, &why));
+        QCOMPARE(ReadAll(path), QByteArray("earlier"));
+        QCOMPARE(QDir(Path("kept")).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left
+
+        QVERIFY(!window->SaveTo(dir.filePath("no/such/folder/x.corvane")));
+        QCOMPARE(errors.shown.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(errors.shown[0]).startsWith("The file \"x.corvane\" could not be written"));
+        QVERIFY(window->FilePath().isEmpty());
+    }
+
+    void closingWithChangesAsks() {
+        window->show();
+        ui().Efficiency->setText("55");
+        files.answer = FileDialogs::Answer::Cancel;
+        QVERIFY(!window->close());
+        QCOMPARE(files.asked, std::vector<std::string>{"the untitled setup"});
+        files.answer = FileDialogs::Answer::Save;
+        files.savePath = Path("asked.corvane").toStdString();
+        QVERIFY(window->close());
+        QVERIFY(QFile::exists(Path("asked.corvane")));
+
+        auto fresh = std::make_unique<TMainWindow>(
+            TMainWindow::Services{{&errors, &notices, [] { return '.'; }, nullptr}, &files});
+        fresh->show();
+        QVERIFY(fresh->close());  // nothing changed: no question
+        QCOMPARE(files.asked.size(), std::size_t(2));
+    }
+
+    void recentFilesKeepTheLastEight() {
+        for (int i = 0; i < 10; ++i) {
+            files.savePath = Path(qPrintable(QStringLiteral("s%1.corvane").arg(i))).toStdString();
+            QVERIFY(window->SaveAs());
+        }
+        const QStringList recent = window->RecentFiles();
+        QCOMPARE(recent.size(), TMainWindow::kRecentFiles);
+        QCOMPARE(recent.first(), Path("s9.corvane"));
+        QCOMPARE(recent.last(), Path("s2.corvane"));
+    }
+
+    void exportsHoldWhatTheWindowShows() {
+        ui().Analyze->click();
+        files.savePath = Path("results.csv").toStdString();
+        window->ExportResultsCsv();
+        const QString csv = QString::fromUtf8(ReadAll(Path("results.csv")));
+        QVERIFY(csv.startsWith("kind,name,label,text,unit\r\n"));
+        QVERIFY(csv.contains("input,NoiseFigure,Noise Figure (dB),.5,dB\r\n"));
+        QVERIFY(csv.contains("result,InputSrcTop,Added Temp. from Source (mK),30.1069,mK\r\n"));
+        QVERIFY(csv.contains("result,DeltaFluxV,Delta (mV),\" 0.09155542\",mV\r\n"));
+
+        files.savePath = Path("sweep.csv").toStdString();
+        window->ExportSweepCsv();
+        QVERIFY(ReadAll(Path("sweep.csv")).contains("\r\n1,11.7532"));
+
+        files.savePath = Path("charts.png").toStdString();
+        window->ExportChartsPng();
+        const QImage png(Path("charts.png"));
+        QCOMPARE(png.width(), 2 * (ui().DeltaJyChart->width() + 16 + ui().RMSnoiseChart->width()));
+
+        files.savePath = Path("charts").toStdString();
+        window->ExportChartsSvg();
+        const QByteArray svg = ReadAll(Path("charts.svg"));
+        QVERIFY(svg.contains("<svg") && svg.contains("Detectable"));
+        QVERIFY(errors.shown.empty());
+    }
+
+    void reportHasTwoPagesWithTheInputs() {
+        files.notes = "Pinned up at the club";
+        window->EditNotes();
+        ui().Analyze->click();
+        files.savePath = Path("report.pdf").toStdString();
+        window->ExportReportPdf();
+        QProcess info;
+        info.start("pdfinfo", {Path("report.pdf")});
+        QVERIFY(info.waitForFinished());
+        QVERIFY(info.readAllStandardOutput().contains("Pages:           2"));
+        QProcess text;
+        text.start("pdftotext", {"-layout", Path("report.pdf"), "-"});
+        QVERIFY(text.waitForFinished());
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char* expected : {"Pinned up at the club", "Noise Figure (dB)", "0.024788", "Dish Dia. (m)",
+                                     "-136.03", "Notices of the last calculation"})
+            QVERIFY2(out.contains(expected), expected);
+    }
+
+    void menusReachEveryActionByKeyboard() {
+        QStringList texts;
+        for (QAction* menu : window->menuBar()->actions()) {
+            QVERIFY(menu->text().contains('&'));
+            for (QAction* a : menu->menu()->actions()) {
+                if (a->isSeparator()) continue;
+                QVERIFY2(a->text().contains('&'), qPrintable(a->text()));
+                texts << a->text().remove('&');
+            }
+        }
+        for (const char* t : {"New", "Open\u2026", "Save", "Save As\u2026", "Report as PDF\u2026", "Print\u2026",
+                              "Quit", "RF Detector Help", "Equation List", "About"})
+            QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
+        const auto shortcut = [&](const char* text) {
+            for (QAction* a : window->findChildren<QAction*>())
+                if (a->text().remove('&') == QString::fromUtf8(text)) return a->shortcut();
+            return QKeySequence();
+        };
+        QCOMPARE(shortcut("Open\u2026"), QKeySequence(QKeySequence::Open));
+        QCOMPARE(shortcut("Quit"), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(shortcut("RF Detector Help"), QKeySequence(Qt::Key_F1));
+    }
+
+    void smallScreenScrollsTheClientArea() {
+        const QRect screen = window->screen()->availableGeometry();
+        window->show();
+        window->PlaceOnScreen(QPoint(216, 151));
+        QVERIFY2(screen.contains(window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                .arg(window->x())
+                                .arg(window->y())
+                                .arg(window->width())
+                                .arg(window->height())
+                                .arg(screen.width())
+                                .arg(screen.height()) +
+                            QStringLiteral(" at %1,%2").arg(screen.x()).arg(screen.y())));
+        auto* scroll = window->findChild<QScrollArea*>();
+        if (screen.height() < 760) QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(window->Form().size(), QSize(897, 740));  // the client area itself is unchanged
+    }
+};
+
+QTEST_MAIN(MainWindowFilesTest)
+#include "main_window_files_test.moc"

@@ -1,0 +1,300 @@
+// The menu bar, setup files, exports and the scrolling client area of the main window.
+#include "tmainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+
+#include "error_boundary.h"
+#include "exports.h"
+#include "revision.h"
+#include "sensitivity_charts.h"
+#include "setup_file.h"
+#include "ui_mainform.h"
+
+namespace corvane {
+namespace {
+
+const char* const kSetupFilter = "Corvane setups (*.corvane);;All files (*)";
+const char* const kRecentKey = "recentFiles";
+
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+TMainWindow::TMainWindow(Services services, QWidget* parent) : QMainWindow(parent), services_(services) {
+    form_ = new TMainForm(services_.form);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    scroll_->setWidget(form_);
+    setCentralWidget(scroll_);
+    setWindowIcon(form_->windowIcon());
+    saved_ = CurrentSetup();
+    BuildMenus();
+    connect(form_, &TMainForm::SetupEdited, this, &TMainWindow::UpdateCaption);
+    connect(form_, &QWidget::windowTitleChanged, this, &TMainWindow::UpdateCaption);
+    UpdateCaption();
+}
+
+TMainWindow::~TMainWindow() = default;
+
+void TMainWindow::BuildMenus() {
+    const auto add = [this](QMenu* menu, const QString& text, auto handler, QKeySequence keys = {}) {
+        QAction* action = menu->addAction(text);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { handler(this); }); });
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    add(file, tr("&New"), std::mem_fn(&TMainWindow::NewSetup), QKeySequence::New);
+    add(file, tr("&Open\u2026"), std::mem_fn(&TMainWindow::Open), QKeySequence::Open);
+    recentMenu_ = file->addMenu(tr("Open &Recent"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TMainWindow::FillRecentMenu);
+    add(
+        file, tr("&Save"), [](TMainWindow* w) { w->Save(); }, QKeySequence::Save);
+    add(
+        file, tr("Save &As\u2026"), [](TMainWindow* w) { w->SaveAs(); }, QKeySequence::SaveAs);
+    add(file, tr("Setup &Notes\u2026"), std::mem_fn(&TMainWindow::EditNotes));
+    file->addSeparator();
+    QMenu* exports = file->addMenu(tr("&Export"));
+    add(exports, tr("&Results as CSV\u2026"), std::mem_fn(&TMainWindow::ExportResultsCsv));
+    add(exports, tr("&Sweep grid as CSV\u2026"), std::mem_fn(&TMainWindow::ExportSweepCsv));
+    add(exports, tr("Charts as &PNG\u2026"), std::mem_fn(&TMainWindow::ExportChartsPng));
+    add(exports, tr("Charts as S&VG\u2026"), std::mem_fn(&TMainWindow::ExportChartsSvg));
+    add(file, tr("Report as P&DF\u2026"), std::mem_fn(&TMainWindow::ExportReportPdf));
+    add(
+        file, tr("&Print\u2026"), [](TMainWindow* w) { w->form_->PrintBtnClick(); }, QKeySequence::Print);
+    file->addSeparator();
+    add(
+        file, tr("&Quit"), [](TMainWindow* w) { w->close(); }, QKeySequence::Quit);
+
+    toolsMenu_ = menuBar()->addMenu(tr("&Tools"));
+    toolsMenu_->menuAction()->setVisible(false);  // shown once a tool puts itself there
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    add(
+        help, tr("RF &Detector Help"), [](TMainWindow* w) { w->form_->RFdetectorHelpBtnClick(); },
+        QKeySequence(Qt::Key_F1));
+    add(help, tr("&Equation List"), [](TMainWindow* w) { w->form_->EquationBtnClick(); });
+    add(help, tr("&About"), [](TMainWindow* w) { w->form_->AboutButtonClick(); });
+}
+
+Setup TMainWindow::CurrentSetup() const {
+    Setup setup = form_->CurrentSetup();
+    setup.notes = notes_.toStdString();
+    return setup;
+}
+
+void TMainWindow::UpdateCaption() {
+    QString caption = form_->windowTitle();
+    if (!path_.isEmpty()) caption += QStringLiteral(" - ") + QFileInfo(path_).fileName();
+    setWindowTitle(caption + QStringLiteral("[*]"));
+    setWindowModified(IsModified());
+}
+
+bool TMainWindow::MaySetAside() {
+    if (!IsModified() || !services_.files) return true;
+    const std::string name = path_.isEmpty() ? "the untitled setup" : QFileInfo(path_).fileName().toStdString();
+    switch (services_.files->AskSaveChanges(this, name)) {
+        case FileDialogs::Answer::Save: return Save();
+        case FileDialogs::Answer::Discard: return true;
+        case FileDialogs::Answer::Cancel: return false;
+    }
+    return false;
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    bool close = true;
+    Guarded([&] { close = MaySetAside(); });
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TMainWindow::NewSetup() {
+    if (!MaySetAside()) return;
+    form_->ApplySetup(Setup::Initial());
+    notes_.clear();
+    path_.clear();
+    saved_ = CurrentSetup();
+    UpdateCaption();
+}
+
+void TMainWindow::Open() {
+    if (!services_.files || !MaySetAside()) return;
+    const std::string path = services_.files->OpenPath(this, "Open Setup", kSetupFilter);
+    if (!path.empty()) OpenFile(QString::fromStdString(path));
+}
+
+bool TMainWindow::OpenFile(const QString& path) {
+    SetupFileContents contents;
+    try {
+        contents = LoadSetupFile(Local(path));
+    } catch (const Exception& e) {
+        if (services_.form.errors) services_.form.errors->ShowError(e.Message());
+        return false;  // the window stays as it was
+    }
+    form_->ApplySetup(contents.setup);
+    notes_ = QString::fromStdString(contents.setup.notes);
+    path_ = QFileInfo(path).absoluteFilePath();
+    saved_ = CurrentSetup();
+    RememberRecent(path_);
+    UpdateCaption();
+    if (!contents.remarks.empty() && services_.files) {
+        std::string text = "Opened " + FileNameOf(Local(path)) + ", with remarks:";
+        for (const std::string& remark : contents.remarks) text += "\n- " + remark;
+        services_.files->Inform(this, text);
+    }
+    return true;
+}
+
+bool TMainWindow::Save() { return path_.isEmpty() ? SaveAs() : SaveTo(path_); }
+
+bool TMainWindow::SaveAs() {
+    if (!services_.files) return false;
+    const QString suggested = path_.isEmpty() ? QStringLiteral("untitled.corvane") : path_;
+    QString path =
+        QString::fromStdString(services_.files->SavePath(this, "Save Setup As", suggested.toStdString(), kSetupFilter));
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QString::fromUtf8(kSetupFileExtension);
+    return SaveTo(path);
+}
+
+bool TMainWindow::SaveTo(const QString& path) {
+    const Setup setup = CurrentSetup();
+    const std::string json = WriteSetupJson(setup);
+    if (!WriteFileAtomically(path, [&](QIODevice& d) {
+            return d.write(json.data(), static_cast<qint64>(json.size())) == static_cast<qint64>(json.size());
+        }))
+        return false;
+    path_ = QFileInfo(path).absoluteFilePath();
+    saved_ = setup;
+    RememberRecent(path_);
+    UpdateCaption();
+    return true;
+}
+
+bool TMainWindow::WriteFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    QString why;
+    if (WriteAtomically(path, write, &why)) return true;
+    if (services_.form.errors)
+        services_.form.errors->ShowError(QStringLiteral("The file \"%1\" could not be written: %2")
+                                             .arg(QFileInfo(path).fileName(), why)
+                                             .toStdString());
+    return false;
+}
+
+void TMainWindow::EditNotes() {
+    if (!services_.files) return;
+    std::string notes = notes_.toStdString();
+    if (!services_.files->EditNotes(this, notes)) return;
+    notes_ = QString::fromStdString(notes);
+    UpdateCaption();
+}
+
+QString TMainWindow::AskExportPath(const QString& title, const QString& suffix, const QString& filter) {
+    if (!services_.files) return {};
+    const QString base = path_.isEmpty() ? QStringLiteral("corvane") : QFileInfo(path_).completeBaseName();
+    QString path = QString::fromStdString(
+        services_.files->SavePath(this, title.toStdString(), (base + suffix).toStdString(), filter.toStdString()));
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += suffix.section('.', -1).prepend('.');
+    return path;
+}
+
+void TMainWindow::ExportResultsCsv() {
+    const QString path = AskExportPath(tr("Export Results"), "-results.csv", "CSV files (*.csv)");
+    if (path.isEmpty()) return;
+    const std::string csv = ResultsCsv(InputRows(CurrentSetup()), ResultRows(form_->Shown()));
+    WriteFileAtomically(path,
+                        [&](QIODevice& d) { return d.write(csv.data(), qint64(csv.size())) == qint64(csv.size()); });
+}
+
+void TMainWindow::ExportSweepCsv() {
+    if (!form_->LastSweep()) throw Exception("There is no sweep grid yet: press Calculate first");
+    const QString path = AskExportPath(tr("Export Sweep Grid"), "-sweep.csv", "CSV files (*.csv)");
+    if (path.isEmpty()) return;
+    const std::string csv = SweepCsv(*form_->LastSweep());
+    WriteFileAtomically(path,
+                        [&](QIODevice& d) { return d.write(csv.data(), qint64(csv.size())) == qint64(csv.size()); });
+}
+
+void TMainWindow::ExportChartsPng() {
+    const QString path = AskExportPath(tr("Export Charts"), "-charts.png", "PNG pictures (*.png)");
+    if (path.isEmpty()) return;
+    const QImage image = ChartsImage(form_->Form().DeltaJyChart, form_->Form().RMSnoiseChart, 2.0);
+    WriteFileAtomically(path, [&](QIODevice& d) { return image.save(&d, "PNG"); });
+}
+
+void TMainWindow::ExportChartsSvg() {
+    const QString path = AskExportPath(tr("Export Charts"), "-charts.svg", "SVG drawings (*.svg)");
+    if (path.isEmpty()) return;
+    WriteFileAtomically(path, [&](QIODevice& d) {
+        return WriteChartsSvg(&d, form_->Form().DeltaJyChart, form_->Form().RMSnoiseChart, windowTitle());
+    });
+}
+
+void TMainWindow::ExportReportPdf() {
+    const QString path = AskExportPath(tr("Report as PDF"), "-report.pdf", "PDF documents (*.pdf)");
+    if (path.isEmpty()) return;
+    ReportContent c;
+    c.fileName = path_.isEmpty() ? QString() : QFileInfo(path_).fileName();
+    c.when = QDateTime::currentDateTime();
+    c.version = QString::fromUtf8(kVersion);
+    c.notes = notes_;
+    c.inputs = InputRows(CurrentSetup());
+    c.results = ResultRows(form_->Shown());
+    c.notices = form_->LastNotices();
+    c.charts[0] = form_->Form().DeltaJyChart;
+    c.charts[1] = form_->Form().RMSnoiseChart;
+    WriteFileAtomically(path, [&](QIODevice& d) { return WriteReportPdf(&d, c) > 0; });
+}
+
+QStringList TMainWindow::RecentFiles() const { return QSettings().value(kRecentKey).toStringList(); }
+
+void TMainWindow::RememberRecent(const QString& path) {
+    QStringList recent = RecentFiles();
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kRecentFiles) recent.removeLast();
+    QSettings().setValue(kRecentKey, recent);
+}
+
+void TMainWindow::FillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList recent = RecentFiles();
+    for (int i = 0; i < recent.size(); ++i) {
+        const QString path = recent[i];
+        QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        action->setToolTip(path);
+        connect(action, &QAction::triggered, this, [this, path] {
+            Guarded([this, path] {
+                if (MaySetAside()) OpenFile(path);
+            });
+        });
+    }
+    if (recent.isEmpty()) recentMenu_->addAction(tr("(none)"))->setEnabled(false);
+}
+
+void TMainWindow::PlaceOnScreen(QPoint preferred) {
+    const QSize wanted = form_->size() + QSize(0, menuBar()->sizeHint().height());
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), wanted);
+    // A frame is known once the window has been shown; without a window manager there is none.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize size = wanted.boundedTo(available.size() - frame);
+    resize(size);
+    QPoint at = preferred;
+    at.setX(std::clamp(at.x(), available.left(), available.right() - size.width() - frame.width() + 1));
+    at.setY(std::clamp(at.y(), available.top(), available.bottom() - size.height() - frame.height() + 1));
+    move(at);
+}
+
+void TMainWindow::Guarded(const std::function<void()>& action) { RunGuarded(services_.form.errors, action); }
+
+}  // namespace corvane

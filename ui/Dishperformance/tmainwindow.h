@@ -1,0 +1,85 @@
+// The main window's frame: the menu bar, the setup file it shows, and a scrolling client area
+// that holds the calculator form unchanged.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "presenters.h"
+#include "setup.h"
+#include "tmainform.h"
+
+class QMenu;
+class QScrollArea;
+
+namespace corvane {
+
+class TMainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    struct Services {
+        TMainForm::Services form;
+        FileDialogs* files = nullptr;
+    };
+    static constexpr int kRecentFiles = 8;
+
+    explicit TMainWindow(Services services, QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    TMainForm& Form() { return *form_; }
+    // The menu for tools that work beside the calculator (budget, planner).
+    QMenu* ToolsMenu() const { return toolsMenu_; }
+
+    // The whole setup: the form's texts and the notes.
+    Setup CurrentSetup() const;
+    const QString& FilePath() const { return path_; }
+    bool IsModified() const { return CurrentSetup() != saved_; }
+    QStringList RecentFiles() const;
+
+    // File menu actions. Each reports its failures through the error box and returns false.
+    bool OpenFile(const QString& path);
+    bool SaveTo(const QString& path);
+    void NewSetup();
+    void Open();
+    bool Save();
+    bool SaveAs();
+    void EditNotes();
+    void ExportResultsCsv();
+    void ExportSweepCsv();
+    void ExportChartsPng();
+    void ExportChartsSvg();
+    void ExportReportPdf();
+
+    // Fits the window on the screen: the client area scrolls where the screen is too small.
+    void PlaceOnScreen(QPoint preferred);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void UpdateCaption();
+    // Asks before changes would be lost; false when the user cancels (or a save fails).
+    bool MaySetAside();
+    void RememberRecent(const QString& path);
+    void FillRecentMenu();
+    // Writes bytes through a temporary file that replaces the target only when complete.
+    bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write);
+    QString AskExportPath(const QString& title, const QString& suffix, const QString& filter);
+    void Guarded(const std::function<void()>& action);
+
+    Services services_;
+    TMainForm* form_ = nullptr;  // owned by the scroll area
+    QScrollArea* scroll_ = nullptr;
+    QMenu* toolsMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QString path_;
+    QString notes_;
+    Setup saved_;  // what the file holds, or the initial setup for a new one
+};
+
+}  // namespace corvane
