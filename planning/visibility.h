@@ -1,0 +1,65 @@
+// When a source is up at a site: its elevation over a local day, rise, transit and set, and the
+// time a fixed (meridian) dish's beam takes to drift across it. Sidereal time, precession and
+// nutation, and the Sun and Moon come from ERFA; elevations are geometric (no refraction) with
+// the horizon at 0 deg.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exceptions.h"
+
+namespace corvane {
+
+struct Site {
+    double latitude_deg = 40.0;     // north positive
+    double longitude_deg = -105.3;  // east positive
+    double height_m = 1650;
+};
+
+struct LocalDay {
+    int year = 2026, month = 1, day = 1;
+    double utcOffset_h = 0;  // local civil time minus UTC
+};
+
+// A site or a day the routines cannot take; the message says which input and why.
+class EVisibility : public Exception {
+    using Exception::Exception;
+};
+// Latitude within +-90, longitude within +-180, a real date from 1900 to 2100 (the range of
+// ERFA's Sun and Moon series), an offset within +-14 h.
+void CheckSiteAndDay(const Site& site, const LocalDay& day);
+
+struct Track {
+    double stepMinutes = 5;
+    std::vector<double> elevation_deg;  // from local midnight, one a step, the day's end included
+    // Local hours within the day (0..24); empty when it does not happen that day.
+    std::optional<double> rise_h, transit_h, set_h;
+    double maxElevation_deg = 0;  // at the upper transit
+    bool alwaysUp = false, neverUp = false;
+    double distance_km = 0;  // Moon only: topocentric distance at transit
+};
+
+enum class Body { Sun, Moon };
+
+// A source fixed on the sky (J2000 right ascension and declination).
+Track FixedTrack(const Site& site, const LocalDay& day, double ra_deg, double dec_deg, double stepMinutes = 5);
+// The Sun or the Moon, topocentric.
+Track BodyTrack(const Site& site, const LocalDay& day, Body body, double stepMinutes = 5);
+// The Sun's or the Moon's apparent declination (deg) and, for the Moon, its distance (km) at
+// local noon of the day: what the planner needs for their drift time and the Moon's size.
+struct BodyPlace {
+    double dec_deg = 0;
+    double distance_km = 0;
+};
+BodyPlace BodyAtNoon(const Site& site, const LocalDay& day, Body body);
+
+// A fixed dish pointed at the meridian: the time the source takes to cross the beam, s.
+// The sky turns 15 deg an hour of sidereal time (15.041 deg a solar hour).
+double DriftScanSeconds(double hpbw_deg, double dec_deg);
+
+// "14:05", local time, for an hour of the day.
+std::string ClockText(double hour);
+
+}  // namespace corvane
