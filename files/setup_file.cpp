@@ -68,6 +68,11 @@ std::string WriteSetupJson(const Setup& setup) {
     doc["version"] = kSetupFormatVersion;
     doc["notes"] = setup.notes;
     doc["fields"] = std::move(fields);
+    if (!setup.tools.empty()) {
+        Json tools = Json::object();
+        for (const auto& [key, text] : setup.tools) tools[key] = text;
+        doc["tools"] = std::move(tools);
+    }
     return doc.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }
 
@@ -109,8 +114,15 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
         if (!notes->is_string()) Fail(name, "has notes that are not a text.");
         contents.setup.notes = notes->get<std::string>();
     }
+    if (const auto tools = doc.find("tools"); tools != doc.end()) {
+        if (!tools->is_object()) Fail(name, "has a \"tools\" that is not a set of texts.");
+        for (const auto& [key, value] : tools->items()) {
+            if (!value.is_string()) Fail(name, "has a tool input \"" + key + "\" that is not a text.");
+            contents.setup.tools[key] = value.get<std::string>();
+        }
+    }
     for (const auto& [key, value] : doc.items())
-        if (key != "format" && key != "version" && key != "fields" && key != "notes")
+        if (key != "format" && key != "version" && key != "fields" && key != "notes" && key != "tools")
             contents.remarks.push_back("the unknown entry \"" + key + "\" was left out");
     return contents;
 }

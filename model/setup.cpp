@@ -13,6 +13,7 @@ Setup Setup::Initial() {
 
 std::ostream& operator<<(std::ostream& os, const Setup& setup) {
     for (const InputFieldInfo& info : InputFields()) os << info.name << ": \"" << setup.Text(info.field) << "\"\n";
+    for (const auto& [key, text] : setup.tools) os << key << ": \"" << text << "\"\n";
     return os << "notes: \"" << setup.notes << "\"\n";
 }
 

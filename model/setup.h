@@ -3,6 +3,7 @@
 
 #include <array>
 #include <iosfwd>
+#include <map>
 #include <string>
 
 #include "fields.h"
@@ -14,6 +15,9 @@ struct Setup {
     // The text of each input field and the item of each drop-down list, by InputField.
     std::array<std::string, kInputFieldCount> texts;
     std::string notes;  // the user's own words about this station
+    // The inputs of the tool windows (station budget, planner), each text as typed, by a
+    // dotted key such as "budget.elevation"; the tools read and write them.
+    std::map<std::string, std::string> tools;
 
     // The window's initial texts.
     static Setup Initial();

@@ -16,6 +16,8 @@ corvane::Setup Unusual() {
     setup.Text(InputField::SourceCombo) = " Detector Output (V)";
     setup.Text(InputField::SourceLevelEdit) = "0.71\"quoted\"\\";
     setup.notes = "Club dish, 3 m\nfeed: \u00e9t\u00e9 2026 \U0001F4E1";
+    setup.tools["budget.elevation"] = " 45 ";
+    setup.tools["planner.sources"] = "Cas A;Sun";
     return setup;
 }
 

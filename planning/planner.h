@@ -1,0 +1,60 @@
+// The detection planner: for every source of the catalogue, its flux at the station's
+// frequency, its dilution in the beam, the antenna temperature and SNR it gives, the time to
+// reach N sigma, and when it is up.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "radiometer.h"
+#include "sources.h"
+#include "visibility.h"
+
+namespace corvane {
+
+// What the main window's calculation says about the station.
+struct Station {
+    double frequency_MHz = 1420;
+    double effectiveArea_m2 = 0;
+    double hpbw_deg = 0;
+    double efficiency = 0.5;  // fraction
+    double tsys_K = 0;
+    double bandwidth_Hz = 0;
+    double integration_s = 0;  // integration time times the scans averaged
+};
+
+struct PlannerSettings {
+    Site site;
+    LocalDay day;
+    FluxScale scale = FluxScale::PerleyButler2017;
+    double casARate_percent = kDefaultCasAFadingPercent;  // on the 2017 scale; Baars' own law on 1977
+    double sunF107_SFU = kQuietSunF107;
+    double snr = 5;  // N
+    Switching switching = Switching::TotalPower;
+    int polarisations = 1;
+    double gainDrift = 0;
+    std::vector<UserSource> userSources;
+};
+
+struct SourceRow {
+    std::string name;
+    double flux_Jy = 0;
+    double size_deg = 0;  // Gaussian FWHM or disk diameter, as the model takes it
+    bool disk = false;
+    double dilution = 1;
+    double antenna_K = 0;
+    double snr = 0;  // in the station's bandwidth and integration time
+    Solved timeToSnr;
+    double dec_deg = 0;
+    Track track;
+    double driftScan_s = 0;
+    std::vector<std::string> notes;  // assumptions and stretched fits, said to the user
+};
+
+// The catalogue in its order: Cas A, Cyg A, Tau A, Vir A, the Sun, the Moon, then the user's.
+std::vector<SourceRow> PlanSources(const Station& station, const PlannerSettings& settings);
+
+// The decimal year of a local day's noon, for Cas A's fading.
+double DecimalYear(const LocalDay& day);
+
+}  // namespace corvane
