@@ -13,6 +13,8 @@
 #include "result_tables.h"
 #include "revision.h"
 #include "setup_file.h"
+#include "station_texts.h"
+#include "tool_output.h"
 
 namespace {
 
@@ -33,6 +35,10 @@ void ApplySet(Setup& setup, const std::string& assignment) {
     const std::size_t eq = assignment.find('=');
     if (eq == std::string::npos) throw CLI::ValidationError("--set", "expects FIELD=TEXT, got \"" + assignment + "\"");
     const std::string key = assignment.substr(0, eq);
+    if (key.rfind("budget.", 0) == 0 || key.rfind("planner.", 0) == 0) {  // a tool window's input
+        setup.tools[key] = assignment.substr(eq + 1);
+        return;
+    }
     for (const InputFieldInfo& info : InputFields()) {
         if (key == info.name || key == info.label) {
             setup.Text(info.field) = assignment.substr(eq + 1);
@@ -40,6 +46,76 @@ void ApplySet(Setup& setup, const std::string& assignment) {
         }
     }
     throw CLI::ValidationError("--set", "no field is named \"" + key + "\"; the fields are:\n" + FieldNames());
+}
+
+// A tool's figures need the main window's calculation first: its failure ends the run with 1,
+// a tool input that is not usable with 2.
+int RunTool(const Setup& setup, OutputFormat format, bool budget, const std::string& solve) {
+    class Quiet : public CalculationSink {
+        void ShowCaptions(const CaptionPair&) override {}
+        void ShowField(ResultField, const std::string&) override {}
+        void AntennaFiguresShown() override {}
+        void ShowNotice(const std::string& text) override { std::cerr << text << "\n"; }
+        void ShowSweep(const SweepGrid&) override {}
+    } quiet;
+    CalculationFigures f;
+    try {
+        f = RunCalculationCycle(SetupReader(setup), quiet);
+    } catch (const Exception& e) {
+        std::cerr << ErrorBoxText(e.Message()) << "\n";
+        return kCalculationFailed;
+    }
+    const Station station = StationOf(f);
+    std::vector<TextProblem> problems;
+    const PlannerSettings planner = PlannerOf(setup.tools, problems);
+    const BudgetInputs inputs = BudgetOf(setup.tools, station, f.antenna.Dia, problems);
+    const auto y = budget ? YFactorOf(setup.tools, station, planner, problems) : std::nullopt;
+    if (!problems.empty()) {
+        for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";
+        return kBadUsage;
+    }
+    if (budget) {
+        const Budget b = ComputeBudget(inputs);
+        std::vector<TextRow> rows = BudgetRows(b);
+        if (y) {
+            const GOverT g = MeasureGOverT(y->inputs, y->source == "Sun");
+            const std::vector<TextRow> more = GOverTRows(g, y->source, b, b.gain_dBi);
+            rows.insert(rows.end(), more.begin(), more.end());
+            for (const std::string& w : g.warnings) std::cerr << "corvane-calc: warning: " << w << "\n";
+        }
+        for (const std::string& w : b.warnings) std::cerr << "corvane-calc: warning: " << w << "\n";
+        std::cout << FormatRows(rows, format);
+        return 0;
+    }
+    const std::vector<SourceRow> rows = PlanSources(station, planner);
+    if (solve.empty()) {
+        std::cout << FormatSources(rows, planner.snr, format);
+        return 0;
+    }
+    // The answer for each source, at the station's bandwidth or integration time.
+    const Radiometer r{station.tsys_K,        station.bandwidth_Hz, planner.switching,
+                       planner.polarisations, planner.gainDrift,    1};
+    std::vector<TextRow> answers;
+    for (const SourceRow& row : rows) {
+        Solved s;
+        std::string unit;
+        if (solve == "time") {
+            s = TimeFor(r, row.antenna_K, planner.snr);
+            unit = "s";
+        } else if (solve == "bandwidth") {
+            s = BandwidthFor(r, row.antenna_K, planner.snr, station.integration_s);
+            if (s.value) *s.value /= 1e6;
+            unit = "MHz";
+        } else {
+            s = DiameterFor(r, planner.snr, station.integration_s, row.flux_Jy, station.efficiency, row.dilution);
+            unit = "m";
+        }
+        char value[64];
+        std::snprintf(value, sizeof value, "%.6g", s.value.value_or(0));
+        answers.push_back({row.name, row.name, s.value ? value : s.why, s.value ? unit : ""});
+    }
+    std::cout << FormatRows(answers, format);
+    return 0;
 }
 
 }  // namespace
@@ -61,6 +137,17 @@ int main(int argc, char** argv) {
     app.add_option("--format", formatName, "output: text (default), json or csv")
         ->check(CLI::IsMember({"text", "json", "csv"}));
     app.add_option("--sweep", sweepPath, "also write the sweep grid behind the two charts to this CSV file");
+    bool budget = false, sources = false;
+    std::string yRise, ySource, date, solve;
+    double snr = 0;
+    app.add_flag("--budget", budget, "print the station's noise-temperature budget, G/T and SEFD instead");
+    app.add_option("--y-factor", yRise, "with --budget: the measured on/off rise in dB, for the measured G/T");
+    app.add_option("--y-source", ySource, "the source of the rise: Sun (default), Moon, Cas A, Cyg A, Tau A, Vir A");
+    app.add_flag("--sources", sources, "print the planner's table of sources instead");
+    app.add_option("--date", date, "the day for --sources, as 2026-12-12 (default: the setup's, or today)");
+    app.add_option("--solve", solve, "the integration time, bandwidth or dish diameter for --snr on each source")
+        ->check(CLI::IsMember({"time", "bandwidth", "diameter"}));
+    app.add_option("--snr", snr, "the wanted signal-to-noise ratio N for --sources and --solve (default 5)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -81,11 +168,19 @@ int main(int argc, char** argv) {
         return kBadUsage;
     }
 
+    if (!yRise.empty()) setup.tools["budget.yRise"] = yRise;
+    if (!ySource.empty()) setup.tools["budget.ySource"] = ySource;
+    if (!date.empty()) setup.tools["planner.date"] = date;
+    if (snr > 0) setup.tools["planner.snr"] = std::to_string(snr);
+    const OutputFormat format = std::map<std::string, OutputFormat>{
+        {"text", OutputFormat::Text},
+        {"json", OutputFormat::Json},
+        {"csv", OutputFormat::Csv}}.at(formatName);
+    if (budget || sources || !solve.empty()) return RunTool(setup, format, budget, solve);
+
     const CalculationTranscript t = RecordCalculation(SetupReader(setup));
     for (const std::string& notice : t.Notices()) std::cerr << notice << "\n";
-    const std::map<std::string, OutputFormat> formats{
-        {"text", OutputFormat::Text}, {"json", OutputFormat::Json}, {"csv", OutputFormat::Csv}};
-    std::cout << FormatCalculation(setup, t, formats.at(formatName));
+    std::cout << FormatCalculation(setup, t, format);
     if (!sweepPath.empty() && t.sweep) {
         std::ofstream sweep(sweepPath, std::ios::binary);
         sweep << SweepCsv(*t.sweep);

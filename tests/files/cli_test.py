@@ -65,6 +65,24 @@ with tempfile.TemporaryDirectory() as folder:
     check(r.returncode == 2 and "broken.corvane" in r.stderr and "line 3, column 13" in r.stderr,
           "bad file: %r" % r.stderr)
 
+# The tools: the reference station's budget, a G/T from the Sun, the planner and a solution.
+REFERENCE = os.path.join(EXAMPLES, "reference-3m-station.corvane")
+budget = json.loads(run(REFERENCE, "--budget", "--format", "json").stdout)
+check(budget["tsys"]["value"] == "73.267" and budget["gOverT"]["value"] == "11.752", "E1 budget: %r" % budget["tsys"])
+check(budget["systemNF"]["value"] == "0.9783", "E1 system noise figure")
+r = run(REFERENCE, "--budget", "--y-factor", "12", "--set", "planner.date=2026-06-21", "--format", "csv")
+rows = {row[0]: row for row in csv.reader(io.StringIO(r.stdout))}
+check(r.returncode == 0 and "measuredGOverT" in rows and "compress" in r.stderr, "G/T on the Sun: %r" % r.stderr)
+table = json.loads(run(REFERENCE, "--sources", "--date", "2026-12-12", "--set", "planner.scale=1977",
+                       "--format", "json").stdout)
+check([t["Source"] for t in table] == ["Cas A", "Cyg A", "Tau A", "Vir A", "Sun", "Moon"], "catalogue")
+check("Baars" in table[0]["Notes"], "Cas A fades by Baars' law on the 1977 scale")
+r = run(REFERENCE, "--solve", "time", "--set", "planner.drift=1e-4",
+        "--set", "planner.user=Faint,10,1420.405751768,0,0,0,40", "--format", "json")
+check(json.loads(r.stdout)["Faint"]["value"].startswith("unreachable: gain drift"), "drift: %r" % r.stdout)
+r = run(REFERENCE, "--budget", "--set", "budget.feedLoss=-1")
+check(r.returncode == 2 and "budget.feedLoss" in r.stderr, "a negative loss: %r" % r.stderr)
+
 # Bad usage.
 check(run().returncode == 2, "no setup")
 check(run(WORKED, "--format", "xml").returncode == 2, "unknown format")

@@ -1,0 +1,135 @@
+// Budget, G/T, sources and solutions as text, JSON and CSV.
+#include "tool_output.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "csv.h"
+
+namespace corvane {
+namespace {
+
+std::string Fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string Significant(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+std::string Optional(const std::optional<double>& hour) { return hour ? ClockText(*hour) : std::string("-"); }
+
+}  // namespace
+
+std::string FormatRows(const std::vector<TextRow>& rows, OutputFormat format) {
+    if (format == OutputFormat::Csv) {
+        std::string csv = CsvRecord({"name", "label", "value", "unit"});
+        for (const TextRow& r : rows) csv += CsvRecord({r.name, r.label, r.text, r.unit});
+        return csv;
+    }
+    if (format == OutputFormat::Json) {
+        nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+        for (const TextRow& r : rows) doc[r.name] = {{"label", r.label}, {"value", r.text}, {"unit", r.unit}};
+        return doc.dump(2) + "\n";
+    }
+    std::size_t width = 0;
+    for (const TextRow& r : rows) width = std::max(width, r.label.size());
+    std::string out;
+    for (const TextRow& r : rows)
+        out += r.label + std::string(width + 2 - r.label.size(), ' ') + r.text + (r.unit.empty() ? "" : " " + r.unit) +
+               "\n";
+    return out;
+}
+
+std::vector<TextRow> BudgetRows(const Budget& b) {
+    std::vector<TextRow> rows{
+        {"cmb", "Cosmic background (Rayleigh-Jeans)", Fixed(b.cmb_K, 4), "K"},
+        {"galaxy", "Galaxy", Fixed(b.galaxy_K, 4), "K"},
+        {"skyBehind", "Sky behind the atmosphere, attenuated", Fixed(b.skyBehind_K, 4), "K"},
+        {"atmosphere", "Atmosphere", Fixed(b.atmosphere_K, 4), "K"},
+        {"spill", "Ground spillover", Fixed(b.spill_K, 4), "K"},
+        {"antenna", "Antenna temperature", Fixed(b.antenna_K, 4), "K"},
+        {"feedLoss", "Loss in front of the LNA", Fixed(b.feedLoss_K, 4), "K"},
+    };
+    for (std::size_t i = 0; i < b.chain.contributions.size(); ++i)
+        rows.push_back({"stage" + std::to_string(i + 1), "Receiver stage " + std::to_string(i + 1) + " (at the LNA)",
+                        Fixed(b.chain.contributions[i], 4), "K"});
+    const std::vector<TextRow> totals{
+        {"receiver", "Receiver chain (at the antenna port)", Fixed(b.receiver_K, 4), "K"},
+        {"tsys", "Tsys at the antenna port", Fixed(b.tsys_K, 3), "K"},
+        {"tsysLna", "Tsys at the LNA input", Fixed(b.tsysLna_K, 3), "K"},
+        {"receiverNF", "Receiver noise figure (feed loss and chain)", Fixed(b.receiverNoiseFigure_dB, 4), "dB"},
+        {"systemNF", "System noise figure (whole system)", Fixed(b.systemNoiseFigure_dB, 4), "dB"},
+        {"zenithAttenuation", "Atmosphere at the zenith", Fixed(b.zenithAttenuation_dB, 4), "dB"},
+        {"gain", "Gain", Fixed(b.gain_dBi, 3), "dBi"},
+        {"effectiveArea", "Effective area", Fixed(b.effectiveArea_m2, 4), "m^2"},
+        {"gOverT", "G/T", Fixed(b.gOverT_dBK, 3), "dB/K"},
+        {"sefd", "SEFD (one polarisation)", Fixed(b.sefd_Jy, 0), "Jy"},
+    };
+    rows.insert(rows.end(), totals.begin(), totals.end());
+    return rows;
+}
+
+std::vector<TextRow> GOverTRows(const GOverT& g, const std::string& source, const Budget& predicted, double gain_dBi) {
+    return {
+        {"source", "Measured on", source, ""},
+        {"measuredGOverT", "Measured G/T", Fixed(g.dBK, 3), "dB/K"},
+        {"range", "For a reading error of +-0.1 dB", Fixed(g.lowDBK, 3) + " to " + Fixed(g.highDBK, 3), "dB/K"},
+        {"impliedTsys", "Implied Tsys", Fixed(ImpliedTsys(gain_dBi, g.dBK), 2), "K"},
+        {"difference", "Measured minus budget", Fixed(g.dBK - predicted.gOverT_dBK, 3), "dB"},
+        {"meaning", "What it usually means", ExplainDifference(g.dBK - predicted.gOverT_dBK), ""},
+    };
+}
+
+std::string FormatSources(const std::vector<SourceRow>& rows, double snr, OutputFormat format) {
+    const std::string nSigma = "Time to " + Fixed(snr, 0) + " sigma";
+    const std::vector<std::string> header{
+        "Source",  "Flux (Jy)", "Size (deg)",          "Dilution",       "Ta (K)", "SNR", nSigma + " (s)", "Rise",
+        "Transit", "Set",       "Max elevation (deg)", "Drift scan (s)", "Notes"};
+    std::vector<std::vector<std::string>> table;
+    for (const SourceRow& r : rows) {
+        std::string notes;
+        for (const std::string& n : r.notes) notes += (notes.empty() ? "" : "; ") + n;
+        if (!r.timeToSnr.value) notes += (notes.empty() ? "" : "; ") + r.timeToSnr.why;
+        table.push_back({r.name, Fixed(r.flux_Jy, 2), Fixed(r.size_deg, 4), Fixed(r.dilution, 5), Fixed(r.antenna_K, 4),
+                         Fixed(r.snr, 2), r.timeToSnr.value ? Significant(*r.timeToSnr.value) : "unreachable",
+                         Optional(r.track.rise_h), Optional(r.track.transit_h), Optional(r.track.set_h),
+                         Fixed(r.track.maxElevation_deg, 2), Fixed(r.driftScan_s, 1), notes});
+    }
+    if (format == OutputFormat::Csv) {
+        std::string csv = CsvRecord(header);
+        for (const auto& row : table) csv += CsvRecord(row);
+        return csv;
+    }
+    if (format == OutputFormat::Json) {
+        nlohmann::ordered_json doc = nlohmann::ordered_json::array();
+        for (const auto& row : table) {
+            nlohmann::ordered_json o = nlohmann::ordered_json::object();
+            for (std::size_t i = 0; i < header.size(); ++i) o[header[i]] = row[i];
+            doc.push_back(o);
+        }
+        return doc.dump(2) + "\n";
+    }
+    std::vector<std::size_t> width(header.size() - 1);
+    for (std::size_t i = 0; i + 1 < header.size(); ++i) {
+        width[i] = header[i].size();
+        for (const auto& row : table) width[i] = std::max(width[i], row[i].size());
+    }
+    const auto line = [&](const std::vector<std::string>& cells) {
+        std::string out;
+        for (std::size_t i = 0; i + 1 < cells.size(); ++i)
+            out += (i ? "  " : "") + cells[i] + std::string(width[i] - cells[i].size(), ' ');
+        return out + "\n";
+    };
+    std::string out = line(header);
+    for (const auto& row : table) out += line(row);
+    for (const auto& row : table)
+        if (!row.back().empty()) out += row[0] + ": " + row.back() + "\n";
+    return out;
+}
+
+}  // namespace corvane

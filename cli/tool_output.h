@@ -1,0 +1,26 @@
+// What corvane-calc prints for the tools: the station budget (and a measured G/T), the
+// planner's table of sources, and a solution for time, bandwidth or diameter.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "budget.h"
+#include "calc_output.h"
+#include "gt_measurement.h"
+#include "planner.h"
+#include "result_tables.h"
+
+namespace corvane {
+
+// Rows of name, label, value and unit: aligned text, JSON (an object by name) or CSV.
+std::string FormatRows(const std::vector<TextRow>& rows, OutputFormat format);
+
+std::vector<TextRow> BudgetRows(const Budget& b);
+std::vector<TextRow> GOverTRows(const GOverT& measured, const std::string& source, const Budget& predicted,
+                                double gain_dBi);
+// One record a source: JSON as an array of objects, CSV with a header, text as a table.
+std::string FormatSources(const std::vector<SourceRow>& rows, double snr, OutputFormat format);
+
+}  // namespace corvane
