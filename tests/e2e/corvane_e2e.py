@@ -29,10 +29,12 @@ def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
 class Program:
     """The running executable and its accessibility tree."""
 
-    def __init__(self, executable):
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    def __init__(self, executable, *args):
+        # A settings folder of its own, so that recent files never reach the user's.
+        self.config = tempfile.TemporaryDirectory()
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=self.config.name)
         self.log = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([executable], env=env, stderr=self.log)
+        self.process = subprocess.Popen([executable, *args], env=env, stderr=self.log)
         self.app = wait_for(lambda: self._find_app() or self._check_running(), what="Corvane on the accessibility bus")
 
     def _check_running(self):
@@ -80,6 +82,13 @@ class Program:
 
     def set_text(self, name, value, root=None):
         self.field(name, root).queryEditableText().setTextContents(value)
+
+    def menu(self, *path):
+        """Triggers a menu item by its path of names, as a screen-reader user does."""
+        node = self.find(self.main_window(), path[0], "menu item")
+        for name in path[1:]:
+            node = self.find(node, name, "menu item")
+        node.queryAction().doAction(0)
 
     def press(self, name, root=None):
         button = self.find(root or self.main_window(), name, "push button")
@@ -134,10 +143,10 @@ def click(node):
 
 
 @contextlib.contextmanager
-def running(executable):
+def running(executable, *args):
     """The program for the length of a `with` block, which it must leave by closing the main
     window (done here unless the block did) with exit status 0."""
-    program = Program(executable)
+    program = Program(executable, *args)
     try:
         yield program
         if program.process.poll() is None:

@@ -15,6 +15,7 @@
 #include "revision.h"
 #include "sensitivity_charts.h"
 #include "setup_file.h"
+#include "tsystembudget.h"
 #include "ui_mainform.h"
 
 namespace corvane {
@@ -75,7 +76,12 @@ void TMainWindow::BuildMenus() {
         file, tr("&Quit"), [](TMainWindow* w) { w->close(); }, QKeySequence::Quit);
 
     toolsMenu_ = menuBar()->addMenu(tr("&Tools"));
-    toolsMenu_->menuAction()->setVisible(false);  // shown once a tool puts itself there
+    add(toolsMenu_, tr("System &Budget\u2026"), [](TMainWindow* w) {
+        TSystemBudget& budget = w->SystemBudget();
+        budget.show();
+        budget.raise();
+        budget.activateWindow();
+    });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     add(
@@ -88,6 +94,7 @@ void TMainWindow::BuildMenus() {
 Setup TMainWindow::CurrentSetup() const {
     Setup setup = form_->CurrentSetup();
     setup.notes = notes_.toStdString();
+    setup.tools = tools_;
     return setup;
 }
 
@@ -122,6 +129,8 @@ void TMainWindow::NewSetup() {
     if (!MaySetAside()) return;
     form_->ApplySetup(Setup::Initial());
     notes_.clear();
+    tools_.clear();
+    if (systemBudget_) systemBudget_->LoadFromSetup();
     path_.clear();
     saved_ = CurrentSetup();
     UpdateCaption();
@@ -143,6 +152,8 @@ bool TMainWindow::OpenFile(const QString& path) {
     }
     form_->ApplySetup(contents.setup);
     notes_ = QString::fromStdString(contents.setup.notes);
+    tools_ = contents.setup.tools;
+    if (systemBudget_) systemBudget_->LoadFromSetup();
     path_ = QFileInfo(path).absoluteFilePath();
     saved_ = CurrentSetup();
     RememberRecent(path_);
@@ -293,6 +304,37 @@ void TMainWindow::PlaceOnScreen(QPoint preferred) {
     at.setX(std::clamp(at.x(), available.left(), available.right() - size.width() - frame.width() + 1));
     at.setY(std::clamp(at.y(), available.top(), available.bottom() - size.height() - frame.height() + 1));
     move(at);
+}
+
+StationLink TMainWindow::Link() {
+    StationLink link;
+    link.setup = [this] { return CurrentSetup(); };
+    link.decimalSeparator = [this] { return form_->DecimalSeparator(); };
+    link.setToolText = [this](const std::string& key, const std::string& text) {
+        tools_[key] = text;
+        UpdateCaption();
+    };
+    link.useNoiseFigure = [this](const std::string& text) {
+        form_->Form().NoiseFigure->setText(QString::fromStdString(text));
+        Guarded([this] { form_->AnalyzeClick(); });
+    };
+    link.useSourceFlux = [this](const std::string& text) {
+        form_->Form().SourceCombo->setCurrentIndex(0);  // " Flux (Jy)"
+        form_->Form().SourceLevelEdit->setText(QString::fromStdString(text));
+        Guarded([this] { form_->AnalyzeClick(); });
+    };
+    return link;
+}
+
+TSystemBudget& TMainWindow::SystemBudget() {
+    if (!systemBudget_) {
+        systemBudget_ = std::make_unique<TSystemBudget>(Link(), this);
+        // The budget follows the main window's frequency, dish and efficiency as they are typed.
+        connect(form_, &TMainForm::SetupEdited, systemBudget_.get(), [this] {
+            if (systemBudget_->isVisible()) systemBudget_->Recompute();
+        });
+    }
+    return *systemBudget_;
 }
 
 void TMainWindow::Guarded(const std::function<void()>& action) { RunGuarded(services_.form.errors, action); }

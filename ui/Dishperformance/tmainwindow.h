@@ -6,16 +6,20 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "presenters.h"
 #include "setup.h"
+#include "station_link.h"
 #include "tmainform.h"
 
 class QMenu;
 class QScrollArea;
 
 namespace corvane {
+
+class TSystemBudget;
 
 class TMainWindow : public QMainWindow {
     Q_OBJECT
@@ -54,6 +58,10 @@ public:
     void ExportChartsSvg();
     void ExportReportPdf();
 
+    // The tool windows, made when first opened and then kept.
+    TSystemBudget& SystemBudget();
+    StationLink Link();
+
     // Fits the window on the screen: the client area scrolls where the screen is too small.
     void PlaceOnScreen(QPoint preferred);
 
@@ -79,6 +87,8 @@ private:
     QMenu* recentMenu_ = nullptr;
     QString path_;
     QString notes_;
+    std::map<std::string, std::string> tools_;  // the tool windows' texts
+    std::unique_ptr<TSystemBudget> systemBudget_;
     Setup saved_;  // what the file holds, or the initial setup for a new one
 };
 

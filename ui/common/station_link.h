@@ -1,0 +1,23 @@
+// What a tool window needs from the main window: its whole setup to read, the tool texts to
+// keep, and named actions that write back ("Use in main window"). A tool never reaches into
+// the main window's widgets.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "setup.h"
+
+namespace corvane {
+
+struct StationLink {
+    std::function<Setup()> setup;  // every text of the main window and the tools
+    std::function<char()> decimalSeparator;
+    std::function<void(const std::string& key, const std::string& text)> setToolText;
+    // Writes the noise figure into the main window and calculates.
+    std::function<void(const std::string& noiseFigure)> useNoiseFigure;
+    // Writes a flux density as the source level, with the mode switched to flux, and calculates.
+    std::function<void(const std::string& flux)> useSourceFlux;
+};
+
+}  // namespace corvane
