@@ -15,6 +15,7 @@
 #include "revision.h"
 #include "sensitivity_charts.h"
 #include "setup_file.h"
+#include "tplanner.h"
 #include "tsystembudget.h"
 #include "ui_mainform.h"
 
@@ -82,6 +83,12 @@ void TMainWindow::BuildMenus() {
         budget.raise();
         budget.activateWindow();
     });
+    add(toolsMenu_, tr("&Planner\u2026"), [](TMainWindow* w) {
+        TPlanner& planner = w->Planner();
+        planner.show();
+        planner.raise();
+        planner.activateWindow();
+    });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     add(
@@ -131,6 +138,7 @@ void TMainWindow::NewSetup() {
     notes_.clear();
     tools_.clear();
     if (systemBudget_) systemBudget_->LoadFromSetup();
+    if (planner_) planner_->LoadFromSetup();
     path_.clear();
     saved_ = CurrentSetup();
     UpdateCaption();
@@ -154,6 +162,7 @@ bool TMainWindow::OpenFile(const QString& path) {
     notes_ = QString::fromStdString(contents.setup.notes);
     tools_ = contents.setup.tools;
     if (systemBudget_) systemBudget_->LoadFromSetup();
+    if (planner_) planner_->LoadFromSetup();
     path_ = QFileInfo(path).absoluteFilePath();
     saved_ = CurrentSetup();
     RememberRecent(path_);
@@ -335,6 +344,16 @@ TSystemBudget& TMainWindow::SystemBudget() {
         });
     }
     return *systemBudget_;
+}
+
+TPlanner& TMainWindow::Planner() {
+    if (!planner_) {
+        planner_ = std::make_unique<TPlanner>(Link(), this);
+        connect(form_, &TMainForm::SetupEdited, planner_.get(), [this] {
+            if (planner_->isVisible()) planner_->Recompute();
+        });
+    }
+    return *planner_;
 }
 
 void TMainWindow::Guarded(const std::function<void()>& action) { RunGuarded(services_.form.errors, action); }

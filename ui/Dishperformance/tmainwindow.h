@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace corvane {
 
+class TPlanner;
 class TSystemBudget;
 
 class TMainWindow : public QMainWindow {
@@ -60,6 +61,7 @@ public:
 
     // The tool windows, made when first opened and then kept.
     TSystemBudget& SystemBudget();
+    TPlanner& Planner();
     StationLink Link();
 
     // Fits the window on the screen: the client area scrolls where the screen is too small.
@@ -89,6 +91,7 @@ private:
     QString notes_;
     std::map<std::string, std::string> tools_;  // the tool windows' texts
     std::unique_ptr<TSystemBudget> systemBudget_;
+    std::unique_ptr<TPlanner> planner_;
     Setup saved_;  // what the file holds, or the initial setup for a new one
 };
 

@@ -1,0 +1,93 @@
+// The Planner window offscreen: the catalogue for the reference station, sorting that keeps
+// each row's source, problems beside their inputs, and "Use".
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "recorders.h"
+#include "tmainwindow.h"
+#include "tplanner.h"
+#include "ui_mainform.h"
+#include "ui_planner.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+class PlannerTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingErrors errors;
+    RecordingNotices notices;
+    std::unique_ptr<TMainWindow> window;
+
+    TPlanner& Planner() { return window->Planner(); }
+    QTableWidget* Table() { return Planner().Form().Sources; }
+    QString Cell(const QString& source, int column) {
+        for (int row = 0; row < Table()->rowCount(); ++row)
+            if (Table()->item(row, TPlanner::kName)->text() == source) return Table()->item(row, column)->text();
+        return {};
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        window = std::make_unique<TMainWindow>(
+            TMainWindow::Services{{&errors, &notices, [] { return '.'; }, nullptr}, nullptr});
+        QVERIFY(window->OpenFile(QStringLiteral(CORVANE_EXAMPLES "/reference-3m-station.corvane")));
+        Planner().Form().Date->setDate(QDate(2026, 12, 12));
+    }
+
+    void catalogueForTheReferenceStation() {
+        QCOMPARE(Table()->rowCount(), 6);
+        QCOMPARE(Cell("Cas A", TPlanner::kTransit), QStringLiteral("17:59"));  // Boulder, in Mountain time
+        QCOMPARE(Cell("Cas A", TPlanner::kRise), QStringLiteral("\u2014"));    // circumpolar there
+        QVERIFY(Cell("Vir A", TPlanner::kTime).endsWith("ms"));
+    }
+
+    void sortingKeepsEachRowsSource() {
+        Table()->sortByColumn(TPlanner::kFlux, Qt::AscendingOrder);
+        QCOMPARE(Table()->item(0, TPlanner::kName)->text(), QStringLiteral("Vir A"));
+        QCOMPARE(Table()->item(5, TPlanner::kName)->text(), QStringLiteral("Sun"));
+        Table()->selectRow(0);
+        QCOMPARE(Planner().Selected()->name, std::string("Vir A"));
+        Table()->sortByColumn(TPlanner::kName, Qt::DescendingOrder);
+        QCOMPARE(Table()->item(0, TPlanner::kName)->text(), QStringLiteral("Vir A"));
+        QCOMPARE(Planner().Selected()->name, std::string("Vir A"));
+    }
+
+    void useWritesTheDilutedFluxAndCalculates() {
+        window->Form().Form().SourceCombo->setCurrentIndex(3);
+        Table()->sortByColumn(TPlanner::kName, Qt::AscendingOrder);
+        Table()->selectRow(0);  // Cas A
+        const SourceRow* casA = Planner().Selected();
+        QCOMPARE(casA->name, std::string("Cas A"));
+        Planner().Form().Use->click();
+        QCOMPARE(window->Form().Form().SourceCombo->currentText(), QStringLiteral(" Flux (Jy)"));
+        QCOMPARE(window->Form().Form().SourceLevelEdit->text(),
+                 QString::number(casA->flux_Jy / casA->dilution, 'f', 4));
+        QCOMPARE(window->Form().Form().Analyze->text(), QStringLiteral("Re-Calculate"));
+        QVERIFY(errors.shown.empty());
+    }
+
+    void problemsShowBesideTheirInputs() {
+        Planner().Form().Latitude->setText("95");
+        emit Planner().Form().Latitude->textEdited("95");
+        QVERIFY(Planner().Rows().empty());
+        QVERIFY(!Planner().Form().DateProblem->isHidden());
+        QVERIFY(Planner().Form().DateProblem->text().contains("latitude"));
+        Planner().Form().TimeZone->setCurrentText("Mars/Olympus");
+        QVERIFY(!Planner().Form().TimeZoneProblem->isHidden());
+        Planner().Form().Latitude->setText("40");
+        emit Planner().Form().Latitude->textEdited("40");
+        Planner().Form().TimeZone->setCurrentText("Europe/Berlin");
+        QCOMPARE(Table()->rowCount(), 6);
+        QCOMPARE(window->CurrentSetup().tools.at("planner.utcOffset"), std::string("1"));
+    }
+};
+
+QTEST_MAIN(PlannerTest)
+#include "planner_test.moc"

@@ -1,0 +1,446 @@
+// The Planner window.
+#include "tplanner.h"
+
+#include <QChart>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeAxis>
+#include <QHeaderView>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimeZone>
+#include <QValueAxis>
+#include <cmath>
+
+#include "number_format.h"
+#include "station_texts.h"
+#include "ui_planner.h"
+
+namespace corvane {
+namespace {
+
+class Quiet : public CalculationSink {
+    void ShowCaptions(const CaptionPair&) override {}
+    void ShowField(ResultField, const std::string&) override {}
+    void AntennaFiguresShown() override {}
+    void ShowNotice(const std::string&) override {}
+    void ShowSweep(const SweepGrid&) override {}
+};
+
+// A table cell that sorts by its number (kept in Qt::UserRole), not its text.
+class NumericItem : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override {
+        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+    }
+};
+
+QTableWidgetItem* Number(double value, int decimals) {
+    auto* item = new NumericItem(QString::number(value, 'f', decimals));
+    item->setData(Qt::UserRole, value);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QTableWidgetItem* Clock(const std::optional<double>& hour) {
+    auto* item = new NumericItem(hour ? QString::fromStdString(ClockText(*hour)) : QStringLiteral("\u2014"));
+    item->setData(Qt::UserRole, hour.value_or(99));
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+QString Duration(double seconds) {
+    if (seconds < 1e-3) return QStringLiteral("%1 \u00b5s").arg(seconds * 1e6, 0, 'g', 3);
+    if (seconds < 1) return QStringLiteral("%1 ms").arg(seconds * 1e3, 0, 'g', 3);
+    if (seconds < 120) return QStringLiteral("%1 s").arg(seconds, 0, 'g', 3);
+    if (seconds < 7200) return QStringLiteral("%1 min").arg(seconds / 60, 0, 'f', 1);
+    if (seconds < 3 * 86400) return QStringLiteral("%1 h").arg(seconds / 3600, 0, 'f', 1);
+    return QStringLiteral("%1 days").arg(seconds / 86400, 0, 'f', 1);
+}
+
+const char* const kSettingsSite = "planner/site";
+
+}  // namespace
+
+TPlanner::TPlanner(StationLink link, QWidget* parent)
+    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TPlanner>()), link_(std::move(link)) {
+    ui_->setupUi(this);
+    const std::pair<const char*, QLineEdit*> fields[] = {
+        {"planner.latitude", ui_->Latitude}, {"planner.longitude", ui_->Longitude}, {"planner.height", ui_->Height},
+        {"planner.casARate", ui_->CasARate}, {"planner.sunFlux", ui_->SunFlux},     {"planner.snr", ui_->Snr},
+        {"planner.drift", ui_->Drift},       {"planner.user", ui_->UserSources}};
+    for (const auto& [key, edit] : fields) {
+        edits_[key] = edit;
+        problems_[key] = findChild<QLabel*>(edit->objectName() + "Problem");
+        edit->setAccessibleName(findChild<QLabel*>(edit->objectName() + "Label")->text());
+    }
+    problems_["planner.site"] = ui_->DateProblem;
+    problems_["planner.date"] = ui_->DateProblem;
+    problems_["planner.timeZone"] = ui_->TimeZoneProblem;
+    ui_->Scale->addItem(tr("2017 (Perley & Butler)"), "2017");
+    ui_->Scale->addItem(tr("1977 (Baars et al.)"), "1977");
+    ui_->Switching->addItems({"total power", "Dicke", "on/off"});
+    ui_->Solve->addItems({tr("integration time"), tr("bandwidth"), tr("dish diameter")});
+    ui_->Polarisations->setRange(1, 2);
+    ui_->Date->setDisplayFormat("yyyy-MM-dd");
+    ui_->Date->setCalendarPopup(true);
+    ui_->Date->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
+    ui_->TimeZone->setEditable(true);
+    ui_->TimeZone->addItem("UTC");
+    for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) ui_->TimeZone->addItem(QString::fromUtf8(id));
+
+    ui_->Sources->setColumnCount(kColumns);
+    ui_->Sources->setHorizontalHeaderLabels({tr("Source"), tr("Flux (Jy)"), tr("Size (deg)"), tr("Dilution"),
+                                             tr("Ta (K)"), tr("SNR"), tr("Time to N\u03c3"), tr("Rise"), tr("Transit"),
+                                             tr("Set"), tr("Max el. (deg)"), tr("Drift scan")});
+    ui_->Sources->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui_->Sources->verticalHeader()->hide();
+    ui_->Sources->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_->Sources->setSortingEnabled(true);
+
+    for (QChartView* view : {ui_->Elevations, ui_->SnrChart}) {
+        QChart* initial = view->chart();
+        view->setChart(new QChart);
+        delete initial;
+        view->setRenderHint(QPainter::Antialiasing);
+        view->chart()->legend()->setAlignment(Qt::AlignBottom);
+    }
+    ConnectInputs();
+    LoadFromSetup();
+}
+
+TPlanner::~TPlanner() = default;
+
+void TPlanner::ConnectInputs() {
+    for (const auto& [key, edit] : edits_)
+        connect(edit, &QLineEdit::textEdited, this, [this, key = key](const QString& text) { Store(key, text); });
+    connect(ui_->Date, &QDateEdit::dateChanged, this, [this](QDate date) {
+        Store("planner.date", date.toString(Qt::ISODate));
+        StoreTimeZone();  // the offset of the zone may differ on the new day
+    });
+    connect(ui_->TimeZone, &QComboBox::currentTextChanged, this, [this] { StoreTimeZone(); });
+    connect(ui_->Scale, &QComboBox::activated, this,
+            [this] { Store("planner.scale", ui_->Scale->currentData().toString()); });
+    connect(ui_->Switching, &QComboBox::activated, this,
+            [this] { Store("planner.switching", ui_->Switching->currentText()); });
+    connect(ui_->Polarisations, &QSpinBox::valueChanged, this,
+            [this](int n) { Store("planner.polarisations", QString::number(n)); });
+    connect(ui_->Sources, &QTableWidget::itemSelectionChanged, this, [this] {
+        ShowElevations();
+        ShowSnr();
+        ShowSolution();
+    });
+    connect(ui_->Solve, &QComboBox::activated, this, [this] { ShowSolution(); });
+    connect(ui_->Use, &QPushButton::clicked, this, [this] { UseSelected(); });
+}
+
+void TPlanner::Store(const std::string& key, const QString& text) {
+    if (loading_) return;
+    link_.setToolText(key, text.toStdString());
+    if (key == "planner.latitude" || key == "planner.longitude" || key == "planner.height") {
+        // The site is remembered for the next setup too.
+        QSettings settings;
+        settings.setValue(QString(kSettingsSite) + '/' + QString::fromStdString(key.substr(8)), text);
+    }
+    Recompute();
+}
+
+void TPlanner::StoreTimeZone() {
+    if (loading_) return;
+    const QString name = ui_->TimeZone->currentText().trimmed();
+    QSettings().setValue(QString(kSettingsSite) + "/timeZone", name);
+    link_.setToolText("planner.timeZone", name.toStdString());
+    if (const auto offset = UtcOffset()) link_.setToolText("planner.utcOffset", QString::number(*offset).toStdString());
+    Recompute();
+}
+
+std::optional<double> TPlanner::UtcOffset() const {
+    const QTimeZone zone(ui_->TimeZone->currentText().trimmed().toUtf8());
+    if (!zone.isValid()) return std::nullopt;
+    return zone.offsetFromUtc(QDateTime(ui_->Date->date(), QTime(12, 0), zone)) / 3600.0;
+}
+
+ToolTexts TPlanner::ShownTexts(const Setup& setup) const {
+    // What the window shows, whether the user typed it or it came from the last site used.
+    ToolTexts texts = setup.tools;
+    for (const auto& [key, edit] : edits_) texts[key] = edit->text().toStdString();
+    texts["planner.date"] = ui_->Date->date().toString(Qt::ISODate).toStdString();
+    texts["planner.scale"] = ui_->Scale->currentData().toString().toStdString();
+    texts["planner.switching"] = ui_->Switching->currentText().toStdString();
+    texts["planner.polarisations"] = std::to_string(ui_->Polarisations->value());
+    if (const auto offset = UtcOffset()) texts["planner.utcOffset"] = QString::number(*offset).toStdString();
+    return texts;
+}
+
+void TPlanner::LoadFromSetup() {
+    loading_ = true;
+    const Setup setup = link_.setup();
+    QSettings settings;
+    const auto text = [&](const std::string& key) {
+        if (const auto it = setup.tools.find(key); it != setup.tools.end()) return QString::fromStdString(it->second);
+        const QVariant remembered =
+            settings.value(QString(kSettingsSite) + '/' + QString::fromStdString(key.substr(8)));
+        return remembered.isValid() ? remembered.toString() : QString::fromStdString(ToolText(setup.tools, key));
+    };
+    for (const auto& [key, edit] : edits_) edit->setText(text(key));
+    const QDate date = QDate::fromString(text("planner.date"), Qt::ISODate);
+    ui_->Date->setDate(date.isValid() ? date : QDate::currentDate());
+    const QString zone = text("planner.timeZone");
+    ui_->TimeZone->setCurrentText(zone.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId()) : zone);
+    ui_->Scale->setCurrentIndex(text("planner.scale") == "1977" ? 1 : 0);
+    ui_->Switching->setCurrentText(text("planner.switching"));
+    ui_->Polarisations->setValue(text("planner.polarisations").toInt() >= 2 ? 2 : 1);
+    loading_ = false;
+    Recompute();
+}
+
+void TPlanner::ShowProblems(const std::map<std::string, std::string>& problems) {
+    for (const auto& [key, label] : problems_) {
+        const auto it = problems.find(key);
+        if (it != problems.end()) {
+            label->setText(QString::fromStdString(it->second));
+            label->show();
+        } else if (key != "planner.site" || problems.count("planner.date") == 0) {
+            label->hide();
+        }
+    }
+}
+
+void TPlanner::Recompute() {
+    if (loading_) return;
+    const Setup setup = link_.setup();
+    station_.reset();
+    rows_.clear();
+    try {
+        Quiet quiet;
+        station_ = StationOf(
+            RunCalculationCycle(SetupReader(setup, link_.decimalSeparator ? link_.decimalSeparator() : '.'), quiet));
+    } catch (const Exception& e) {
+        ui_->StationLabel->setText(
+            tr("The main window's inputs do not calculate (%1).").arg(QString::fromStdString(e.Message())));
+    }
+    std::vector<TextProblem> found;
+    settings_ = PlannerOf(ShownTexts(setup), found);
+    std::map<std::string, std::string> problems;
+    for (const TextProblem& p : found) problems.emplace(p.key, p.message);
+    if (!UtcOffset())
+        problems.emplace(
+            "planner.timeZone",
+            tr("'%1' is not a time zone this computer knows.").arg(ui_->TimeZone->currentText()).toStdString());
+    ShowProblems(problems);
+    if (station_ && problems.empty()) {
+        rows_ = PlanSources(*station_, settings_);
+        ui_->StationLabel->setText(
+            tr("At %1 MHz with %2 m\u00b2 effective area, a %3 deg beam and Tsys %4 K; SNR in %5 MHz and %6 s "
+               "from the main window. Times are local.")
+                .arg(station_->frequency_MHz, 0, 'g', 10)
+                .arg(station_->effectiveArea_m2, 0, 'f', 2)
+                .arg(station_->hpbw_deg, 0, 'f', 2)
+                .arg(station_->tsys_K, 0, 'f', 2)
+                .arg(station_->bandwidth_Hz / 1e6, 0, 'g', 6)
+                .arg(station_->integration_s, 0, 'g', 6));
+    }
+    ui_->Use->setEnabled(!rows_.empty());
+    FillTable();
+}
+
+void TPlanner::FillTable() {
+    const QString selected = Selected() ? QString::fromStdString(Selected()->name) : QStringLiteral("Cas A");
+    QTableWidget* t = ui_->Sources;
+    t->setSortingEnabled(false);
+    t->setRowCount(int(rows_.size()));
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        const SourceRow& r = rows_[std::size_t(i)];
+        auto* name = new QTableWidgetItem(QString::fromStdString(r.name));
+        name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+        name->setData(Qt::UserRole, i);  // the row of rows_, whatever the sorting
+        QStringList notes;
+        for (const std::string& n : r.notes) notes << QString::fromStdString(n);
+        if (!r.timeToSnr.value) notes << QString::fromStdString(r.timeToSnr.why);
+        name->setToolTip(notes.join('\n'));
+        t->setItem(i, kName, name);
+        t->setItem(i, kFlux, Number(r.flux_Jy, r.flux_Jy < 100 ? 2 : 0));
+        t->setItem(i, kSize, Number(r.size_deg, 3));
+        t->setItem(i, kDilution, Number(r.dilution, 4));
+        t->setItem(i, kTa, Number(r.antenna_K, 4));
+        t->setItem(i, kSnr, Number(r.snr, 1));
+        auto* time = new NumericItem(r.timeToSnr.value ? Duration(*r.timeToSnr.value) : tr("unreachable"));
+        time->setData(Qt::UserRole, r.timeToSnr.value.value_or(1e300));
+        time->setFlags(time->flags() & ~Qt::ItemIsEditable);
+        time->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        time->setToolTip(QString::fromStdString(r.timeToSnr.why));
+        t->setItem(i, kTime, time);
+        t->setItem(i, kRise, Clock(r.track.rise_h));
+        t->setItem(i, kTransit, Clock(r.track.transit_h));
+        t->setItem(i, kSet, Clock(r.track.set_h));
+        t->setItem(i, kMaxEl, Number(r.track.maxElevation_deg, 1));
+        auto* drift = new NumericItem(Duration(r.driftScan_s));
+        drift->setData(Qt::UserRole, r.driftScan_s);
+        drift->setFlags(drift->flags() & ~Qt::ItemIsEditable);
+        drift->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setItem(i, kDrift, drift);
+    }
+    t->setSortingEnabled(true);
+    for (int i = 0; i < t->rowCount(); ++i)
+        if (t->item(i, kName)->text() == selected) t->selectRow(i);
+    ShowElevations();
+    ShowSnr();
+    ShowSolution();
+}
+
+const SourceRow* TPlanner::Selected() const {
+    const int row = ui_->Sources->currentRow();
+    if (row < 0 || !ui_->Sources->item(row, kName)) return nullptr;
+    const int index = ui_->Sources->item(row, kName)->data(Qt::UserRole).toInt();
+    return index >= 0 && index < int(rows_.size()) ? &rows_[std::size_t(index)] : nullptr;
+}
+
+void TPlanner::ShowElevations() {
+    QChart* chart = ui_->Elevations->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    chart->setTitle(tr("Elevation over %1 (local time)").arg(ui_->Date->date().toString(Qt::ISODate)));
+    auto* x = new QDateTimeAxis;
+    x->setFormat("HH:mm");
+    x->setTickCount(5);
+    const QDateTime start(ui_->Date->date(), QTime(0, 0), Qt::UTC);
+    x->setRange(start, start.addSecs(24 * 3600));
+    auto* y = new QValueAxis;
+    y->setRange(0, 90);
+    y->setTickCount(7);
+    y->setTitleText(tr("deg"));
+    y->setLabelFormat("%.0f");
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    QList<const SourceRow*> shown;
+    for (const QModelIndex& index : ui_->Sources->selectionModel()->selectedRows())
+        shown << &rows_[std::size_t(ui_->Sources->item(index.row(), kName)->data(Qt::UserRole).toInt())];
+    if (shown.isEmpty())
+        for (const SourceRow& r : rows_) shown << &r;
+    for (const SourceRow* r : shown) {
+        auto* series = new QLineSeries;
+        series->setName(QString::fromStdString(r->name));
+        for (std::size_t i = 0; i < r->track.elevation_deg.size(); ++i)
+            series->append(double(start.addSecs(qint64(i * r->track.stepMinutes * 60)).toMSecsSinceEpoch()),
+                           std::max(r->track.elevation_deg[i], -1.0));
+        chart->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+}
+
+void TPlanner::ShowSnr() {
+    QChart* chart = ui_->SnrChart->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    const SourceRow* r = Selected();
+    if (!r || !station_) {
+        chart->setTitle(tr("SNR against integration time: select a source"));
+        return;
+    }
+    chart->setTitle(tr("SNR of %1 against integration time").arg(QString::fromStdString(r->name)));
+    const Radiometer radiometer{station_->tsys_K,        station_->bandwidth_Hz, settings_.switching,
+                                settings_.polarisations, settings_.gainDrift,    1};
+    auto* curve = new QLineSeries;
+    curve->setName(tr("SNR"));
+    double top = settings_.snr;
+    for (double lg = -3; lg <= 6.001; lg += 0.1) {
+        const double tau = std::pow(10.0, lg), snr = r->antenna_K / radiometer.Sigma(tau);
+        if (snr > 0 && std::isfinite(snr)) curve->append(tau, snr);
+        top = std::max(top, snr);
+    }
+    auto* target = new QLineSeries;
+    target->setName(tr("%1 \u03c3").arg(settings_.snr));
+    target->append(1e-3, settings_.snr);
+    target->append(1e6, settings_.snr);
+    target->setPen(QPen(Qt::darkGreen, 1, Qt::DashLine));
+    auto* x = new QLogValueAxis;
+    x->setRange(1e-3, 1e6);
+    x->setLabelFormat("%.3g");
+    x->setTitleText(tr("integration time (s)"));
+    auto* y = new QLogValueAxis;
+    y->setLabelFormat("%g");
+    y->setTitleText(tr("SNR"));
+    double bottom = top;
+    for (const QPointF& p : curve->points()) bottom = std::min(bottom, p.y());
+    bottom = std::min(bottom, settings_.snr);
+    y->setRange(std::max(bottom / 2, 1e-6), top * 2);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QLineSeries* s : {curve, target}) {
+        chart->addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    if (radiometer.Drift() > 0) {
+        // More integration cannot beat the drift: the SNR tends to Ta / (Tsys dG/G).
+        auto* ceiling = new QLineSeries;
+        ceiling->setName(tr("gain-drift ceiling"));
+        const double limit = r->antenna_K / radiometer.Floor();
+        ceiling->append(1e-3, limit);
+        ceiling->append(1e6, limit);
+        ceiling->setPen(QPen(Qt::red, 1, Qt::DashLine));
+        chart->addSeries(ceiling);
+        ceiling->attachAxis(x);
+        ceiling->attachAxis(y);
+    }
+}
+
+void TPlanner::ShowSolution() {
+    const SourceRow* r = Selected();
+    ui_->Notes->clear();
+    if (!r || !station_) {
+        ui_->SolveResult->setText(tr("Select a source in the table."));
+        return;
+    }
+    QStringList notes;
+    for (const std::string& n : r->notes) notes << QString::fromStdString(n);
+    ui_->Notes->setText(QString::fromStdString(r->name) + ": " + notes.join("; "));
+    const Radiometer radiometer{station_->tsys_K,        station_->bandwidth_Hz, settings_.switching,
+                                settings_.polarisations, settings_.gainDrift,    1};
+    Solved s;
+    QString what;
+    switch (ui_->Solve->currentIndex()) {
+        case 0:
+            s = TimeFor(radiometer, r->antenna_K, settings_.snr);
+            what = s.value ? Duration(*s.value) : QString();
+            break;
+        case 1:
+            s = BandwidthFor(radiometer, r->antenna_K, settings_.snr, station_->integration_s);
+            what = s.value ? QStringLiteral("%1 MHz").arg(*s.value / 1e6, 0, 'g', 4) : QString();
+            break;
+        default:
+            s = DiameterFor(radiometer, settings_.snr, station_->integration_s, r->flux_Jy, station_->efficiency,
+                            r->dilution);
+            what = s.value ? QStringLiteral("a %1 m dish").arg(*s.value, 0, 'f', 2) : QString();
+            break;
+    }
+    ui_->SolveResult->setText(
+        s.value ? tr("%1 \u03c3 on %2 takes %3.").arg(settings_.snr).arg(QString::fromStdString(r->name), what)
+                : QString::fromStdString(s.why));
+}
+
+void TPlanner::UseSelected() {
+    const SourceRow* r = Selected();
+    if (!r || !link_.useSourceFlux) return;
+    // What the beam sees of an extended source: the flux diluted by K.
+    std::string text = FormatFloat("%.4f", r->flux_Jy / r->dilution);
+    const char separator = link_.decimalSeparator ? link_.decimalSeparator() : '.';
+    std::replace(text.begin(), text.end(), '.', separator);
+    link_.useSourceFlux(text);
+}
+
+}  // namespace corvane
