@@ -29,6 +29,7 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 json $build/benchmarks/model_benchmark >"$tmp/model.json"
 json $build/benchmarks/press_benchmark >"$tmp/press.json"
+json $build/benchmarks/planning_benchmark >"$tmp/planning.json"
 # corvane-calc as a script runs it: the whole process on the worked example, median of 100 runs.
 calc_ms="$(/usr/bin/python3 - "$build/cli/corvane-calc" examples/worked-example.corvane <<'PY'
 import statistics, subprocess, sys, time
@@ -47,6 +48,8 @@ PY
 printf '\n%-52s %17s %10s\n' "benchmark" "result" "target"
 row "model: one full calculation cycle from the texts" "$(value "$tmp/model.json" FullCalculation us)" us 5
 row "model: the initial texts converted" "$(value "$tmp/model.json" ConvertInitialTexts us)" us
+row "budget: a full recomputation (sky, ITU line sums, chain)" "$(value "$tmp/planning.json" BudgetRecomputation us)" us 50
+row "planner: every source with a day of elevations" "$(value "$tmp/planning.json" PlannerTable ms)" ms 5
 row "window: one press until both charts have painted" "$(value "$tmp/press.json" PressUntilChartsPainted ms)" ms 5
 row "window: open and save a setup file" "$(value "$tmp/press.json" OpenAndSaveSetup ms)" ms 5
 row "corvane-calc on the worked example, whole process" "$calc_ms" ms 10

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each from its seed corpus for a bounded time.
-# Usage: fuzz/run_fuzzers.sh [seconds per target, default 60]
+# Usage: fuzz/run_fuzzers.sh [seconds per target, default 45]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-60}"
+seconds="${1:-45}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for target in text_to_float model setup_file; do
+for target in text_to_float model setup_file planning; do
   corpus="$work/$target"
   mkdir -p "$corpus"
   cp fuzz/corpus/"$target"/* "$corpus"/

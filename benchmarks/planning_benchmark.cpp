@@ -1,0 +1,28 @@
+// The planning tools' costs: a full budget recomputation (every sky term, the ITU line sums)
+// and the planner's whole table, a day of elevations at 5-minute steps for every source.
+#include <benchmark/benchmark.h>
+
+#include "budget.h"
+#include "planner.h"
+
+namespace {
+
+using namespace corvane;
+
+void BudgetRecomputation(benchmark::State& state) {
+    const BudgetInputs in = ReferenceStation();
+    for (auto _ : state) benchmark::DoNotOptimize(ComputeBudget(in));
+}
+BENCHMARK(BudgetRecomputation)->Unit(benchmark::kMicrosecond);
+
+void PlannerTable(benchmark::State& state) {
+    const Station station{1420.405751768, 3.8877, 4.75, 0.55, 73.267, 2e6, 10};
+    PlannerSettings settings;
+    settings.day = {2026, 12, 12, -7};
+    for (auto _ : state) benchmark::DoNotOptimize(PlanSources(station, settings));
+}
+BENCHMARK(PlannerTable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
