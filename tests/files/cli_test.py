@@ -33,6 +33,23 @@ check(len(lines) == 16, "one line a result field")
 check(any(l.startswith("Source Power at LNA (dBm)") and l.endswith("  -136.03") for l in lines), "flux row")
 check(any(l.startswith("Delta (mV)") and l.endswith("   0.09155542") for l in lines), "delta keeps its blank")
 
+# Every source mode of the worked example gives the texts the window shows (the tables of the
+# window's own tests).
+MODES = {
+    " Flux (Jy)": ("10", "0.0301", "30.1069", "-136.03", "-20.3278", "0.7053252887", " 0.09155542"),
+    " Delta Temp. (K)": ("0.1", "0.1000", "33.2149", "-130.8197", "-20.3192", "0.7055375344", " 0.30380110"),
+    " Feed Power (dBm)": ("-130", "0.1208", "40.1147", "120.7729", "-20.3167", "0.7056005354", " 0.36680214"),
+    " Detector Output (V)": ("0.71", "1.6019", "532.0582", "-118.7734", "-20.1392", "0.7100000000", " 4.76626671"),
+}
+for mode, (level, *shown) in MODES.items():
+    r = run(WORKED, "--set", "SourceCombo=" + mode, "--set", "SourceLevelEdit=" + level, "--format", "json")
+    results = json.loads(r.stdout)["results"]
+    got = [results[n]["text"] for n in ("AntTemp", "InputSrcTop", "InputSrcBot", "DetInputEdit", "DetectorVoltage",
+                                        "DeltaFluxV")]
+    check(r.returncode == 0 and got == shown, "%r: %r" % (mode, got))
+    check(results["DetectorVoltageWO"]["text"] == "0.7052337333" and results["DeltaTedit"]["text"] == "4.5682",
+          "common fields in %r" % mode)
+
 # JSON and CSV hold inputs and results with units; --set by name and by label.
 r = run(WORKED, "--set", "SourceCombo= Detector Output (V)", "--set", "Source level=0.71", "--format", "json")
 doc = json.loads(r.stdout)
