@@ -116,7 +116,10 @@ class Program:
             return
         end = time.time() + 5
         while time.time() < end and self.process.poll() is None:
-            question = next((w for w in self.windows() if w.name == "Save Changes"), None)
+            try:
+                question = next((w for w in self.windows() if w.name == "Save Changes"), None)
+            except Exception:  # the program has left the accessibility bus on its way out
+                return
             if question is not None:
                 self.press("Discard", root=question)
                 return
@@ -152,7 +155,9 @@ def running(executable, *args):
         if program.process.poll() is None:
             program.close_main_window()
         status = program.wait_exit()
-        assert status == 0, "exit status %d" % status
+        if status != 0:
+            program.log.seek(0)
+            raise AssertionError("exit status %d: %s" % (status, program.log.read().decode(errors="replace")[-3000:]))
     finally:
         program.kill()
 
