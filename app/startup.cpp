@@ -87,7 +87,7 @@ int RunCorvane(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     RegisterWindowResources();
     // The icon's decoding loads Qt's image plugins: that waits until the window has painted.
-    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane.png"))); });
+    QTimer::singleShot(500, &app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/corvane.png"))); });
     MessageBoxErrors errors(title);
     app.errors = &errors;
     RunGuarded(&errors, [&] { RunWindows(app, errors, NoticeCaption(path)); });

@@ -30,10 +30,11 @@ std::string Local(const QString& path) { return QFile::encodeName(path).toStdStr
 }  // namespace
 
 TMainWindow::TMainWindow(Services services, QWidget* parent) : QMainWindow(parent), services_(services) {
-    form_ = new TMainForm(services_.form);
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
+    // Made in its final place: moving a whole form into a new parent polishes every control again.
+    form_ = new TMainForm(services_.form, scroll_->viewport());
     scroll_->setWidget(form_);
     setCentralWidget(scroll_);
     setWindowIcon(form_->windowIcon());
