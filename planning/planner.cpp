@@ -36,8 +36,8 @@ SourceRow Calibrated(Calibrator c, const Station& st, const PlannerSettings& s) 
     row.flux_Jy = CalibratorFlux(c, s.scale, st.frequency_MHz);
     const FitRange& range = s.scale == FluxScale::Baars1977 ? info.baars : info.perleyButler;
     if (!range.Contains(st.frequency_MHz))
-        row.notes.push_back(Format("outside the fit's range of %g to %g MHz: an extrapolation", range.low_MHz,
-                                   range.high_MHz));
+        row.notes.push_back(
+            Format("outside the fit's range of %g to %g MHz: an extrapolation", range.low_MHz, range.high_MHz));
     if (c == Calibrator::CasA) {
         const double year = DecimalYear(s.day);
         if (s.scale == FluxScale::Baars1977) {
@@ -76,9 +76,10 @@ std::vector<SourceRow> PlanSources(const Station& st, const PlannerSettings& s) 
     sun.disk = true;
     sun.size_deg = kSunRadioDiameter_deg;
     sun.flux_Jy = SunFlux_Jy(s.sunF107_SFU, st.frequency_MHz);
-    sun.notes.push_back(Format("%.0f SFU at 2.8 GHz, scaled by the quiet Sun's spectrum (Zirin et al. 1991): "
-                               "enter the day's observed flux",
-                               s.sunF107_SFU));
+    sun.notes.push_back(
+        Format("%.0f SFU at 2.8 GHz, scaled by the quiet Sun's spectrum (Zirin et al. 1991): "
+               "enter the day's observed flux",
+               s.sunF107_SFU));
     if (st.frequency_MHz < 1400 || st.frequency_MHz > 18000)
         sun.notes.push_back("the quiet-Sun spectrum is tabulated from 1.4 to 18 GHz: an extrapolation");
     sun.dec_deg = BodyAtNoon(s.site, s.day, Body::Sun).dec_deg;
@@ -94,9 +95,10 @@ std::vector<SourceRow> PlanSources(const Station& st, const PlannerSettings& s) 
     moon.size_deg = 2 * std::asin(1737.4 / place.distance_km) / physics::kDegree;
     const double tb = MoonBrightness_K(st.frequency_MHz);
     moon.flux_Jy = DiskFlux_Jy(tb, moon.size_deg, st.frequency_MHz);
-    moon.notes.push_back(Format("disk of %.1f K (RATAN-600 model), %.2f arcmin for the day; its phase term "
-                                "is left out",
-                                tb, moon.size_deg * 60));
+    moon.notes.push_back(
+        Format("disk of %.1f K (RATAN-600 model), %.2f arcmin for the day; its phase term "
+               "is left out",
+               tb, moon.size_deg * 60));
     moon.track = BodyTrack(s.site, s.day, Body::Moon);
     Fill(moon, st, s);
     rows.push_back(moon);

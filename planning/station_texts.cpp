@@ -160,9 +160,8 @@ BudgetInputs BudgetOf(const ToolTexts& texts, const Station& station, double dia
     in.ground_K = r.Number("budget.ground", in.ground_K);
     in.feedLoss_dB = r.Number("budget.feedLoss", in.feedLoss_dB);
     in.feedPhysical_K = r.Number("budget.feedTemp", in.feedPhysical_K);
-    in.atmosphere = Atmosphere::FromTotalPressure(r.Number("budget.pressure", 1023.22),
-                                                  r.Number("budget.temperature", 288.15),
-                                                  r.Number("budget.humidity", 7.5));
+    in.atmosphere = Atmosphere::FromTotalPressure(
+        r.Number("budget.pressure", 1023.22), r.Number("budget.temperature", 288.15), r.Number("budget.humidity", 7.5));
     try {
         in.chain = ParseChain(r.Text("budget.chain"));
     } catch (const Exception& e) {
@@ -180,7 +179,8 @@ PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& prob
     s.site.height_m = r.Number("planner.height", s.site.height_m);
     const std::string date = Trim(r.Text("planner.date"));
     if (date.empty()) {  // today, by the computer's clock
-        const std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+        const std::chrono::year_month_day today{
+            std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
         s.day = {int(today.year()), int(unsigned(today.month())), int(unsigned(today.day())), 0};
     } else {
         if (std::sscanf(date.c_str(), "%d-%d-%d", &s.day.year, &s.day.month, &s.day.day) != 3)
@@ -193,7 +193,9 @@ PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& prob
     s.snr = r.Number("planner.snr", s.snr);
     s.gainDrift = r.Number("planner.drift", 0);
     const std::string switching = Trim(r.Text("planner.switching"));
-    s.switching = switching == "Dicke" ? Switching::Dicke : switching == "on/off" ? Switching::OnOff : Switching::TotalPower;
+    s.switching = switching == "Dicke"    ? Switching::Dicke
+                  : switching == "on/off" ? Switching::OnOff
+                                          : Switching::TotalPower;
     s.polarisations = r.Number("planner.polarisations", 1) >= 2 ? 2 : 1;
     for (const std::string& item : Split(r.Text("planner.user"), ';')) {
         if (Trim(item).empty()) continue;
