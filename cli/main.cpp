@@ -51,13 +51,7 @@ void ApplySet(Setup& setup, const std::string& assignment) {
 // A tool's figures need the main window's calculation first: its failure ends the run with 1,
 // a tool input that is not usable with 2.
 int RunTool(const Setup& setup, OutputFormat format, bool budget, const std::string& solve) {
-    class Quiet : public CalculationSink {
-        void ShowCaptions(const CaptionPair&) override {}
-        void ShowField(ResultField, const std::string&) override {}
-        void AntennaFiguresShown() override {}
-        void ShowNotice(const std::string& text) override { std::cerr << text << "\n"; }
-        void ShowSweep(const SweepGrid&) override {}
-    } quiet;
+    SilentSink quiet([](const std::string& text) { std::cerr << text << "\n"; });
     CalculationFigures f;
     try {
         f = RunCalculationCycle(SetupReader(setup), quiet);

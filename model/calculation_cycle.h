@@ -30,6 +30,23 @@ public:
     virtual void ShowSweep(const SweepGrid& grid) = 0;
 };
 
+// A sink that shows nothing, for front ends that need the figures rather than the texts;
+// notices go to `notices` when one is given.
+class SilentSink : public CalculationSink {
+public:
+    explicit SilentSink(NoticeHandler notices = {}) : notices_(std::move(notices)) {}
+    void ShowCaptions(const CaptionPair&) override {}
+    void ShowField(ResultField, const std::string&) override {}
+    void AntennaFiguresShown() override {}
+    void ShowNotice(const std::string& text) override {
+        if (notices_) notices_(text);
+    }
+    void ShowSweep(const SweepGrid&) override {}
+
+private:
+    NoticeHandler notices_;
+};
+
 struct CalculationFigures {
     SensitivityInputs inputs;
     AntennaFigures antenna;

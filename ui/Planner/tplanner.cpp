@@ -23,14 +23,6 @@
 namespace corvane {
 namespace {
 
-class Quiet : public CalculationSink {
-    void ShowCaptions(const CaptionPair&) override {}
-    void ShowField(ResultField, const std::string&) override {}
-    void AntennaFiguresShown() override {}
-    void ShowNotice(const std::string&) override {}
-    void ShowSweep(const SweepGrid&) override {}
-};
-
 // A table cell that sorts by its number (kept in Qt::UserRole), not its text.
 class NumericItem : public QTableWidgetItem {
 public:
@@ -219,9 +211,7 @@ void TPlanner::Recompute() {
     station_.reset();
     rows_.clear();
     try {
-        Quiet quiet;
-        station_ = StationOf(
-            RunCalculationCycle(SetupReader(setup, link_.decimalSeparator ? link_.decimalSeparator() : '.'), quiet));
+        station_ = StationOf(CalculateStation(link_));
     } catch (const Exception& e) {
         ui_->StationLabel->setText(
             tr("The main window's inputs do not calculate (%1).").arg(QString::fromStdString(e.Message())));

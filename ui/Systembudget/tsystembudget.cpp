@@ -21,14 +21,6 @@ namespace {
 
 enum Column { kName, kKind, kFirst, kSecond, kAdds, kColumns };
 
-class Quiet : public CalculationSink {
-    void ShowCaptions(const CaptionPair&) override {}
-    void ShowField(ResultField, const std::string&) override {}
-    void AntennaFiguresShown() override {}
-    void ShowNotice(const std::string&) override {}
-    void ShowSweep(const SweepGrid&) override {}
-};
-
 QString Number(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
 const char* const kSources[] = {"Sun", "Moon", "Cas A", "Cyg A", "Tau A", "Vir A"};
@@ -224,8 +216,7 @@ void TSystemBudget::Recompute() {
     const Setup setup = link_.setup();
     CalculationFigures f;
     try {
-        Quiet quiet;
-        f = RunCalculationCycle(SetupReader(setup, link_.decimalSeparator ? link_.decimalSeparator() : '.'), quiet);
+        f = CalculateStation(link_);
     } catch (const Exception& e) {
         ui_->StationLabel->setText(tr("The main window's inputs do not calculate (%1): the budget needs its "
                                       "frequency, dish and efficiency.")
@@ -275,7 +266,7 @@ void TSystemBudget::Recompute() {
     warnings << tr("Spillover is added to the sky terms, not weighted against them.");
     ui_->Warnings->setText(warnings.join('\n'));
     ShowChart(b);
-    ShowYFactor(b);
+    ShowYFactor(b, station);
 }
 
 void TSystemBudget::ShowChart(const Budget& b) {
@@ -310,12 +301,9 @@ void TSystemBudget::ShowChart(const Budget& b) {
         tr("Tsys %1 K, of which the receiver chain %2 K").arg(Number(b.tsys_K, 2), Number(b.receiver_K, 2)));
 }
 
-void TSystemBudget::ShowYFactor(const Budget& b) {
+void TSystemBudget::ShowYFactor(const Budget& b, const Station& station) {
     const Setup setup = link_.setup();
     std::vector<TextProblem> found;
-    Quiet quiet;
-    const Station station = StationOf(
-        RunCalculationCycle(SetupReader(setup, link_.decimalSeparator ? link_.decimalSeparator() : '.'), quiet));
     const PlannerSettings planner = PlannerOf(setup.tools, found);
     found.clear();  // the planner's own inputs are its window's to report
     const auto y = YFactorOf(setup.tools, station, planner, found);

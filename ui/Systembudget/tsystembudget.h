@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "budget.h"
+#include "planner.h"
 #include "station_link.h"
 
 class QLabel;
@@ -43,7 +44,7 @@ private:
     void MoveStage(int by);
     void ShowProblems(const std::map<std::string, std::string>& problems);
     void ShowChart(const Budget& b);
-    void ShowYFactor(const Budget& b);
+    void ShowYFactor(const Budget& b, const Station& station);
     void UseInMainWindow();
 
     std::unique_ptr<Ui::TSystemBudget> ui_;

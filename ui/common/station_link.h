@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "calculation_cycle.h"
 #include "setup.h"
 
 namespace corvane {
@@ -19,5 +20,13 @@ struct StationLink {
     // Writes a flux density as the source level, with the mode switched to flux, and calculates.
     std::function<void(const std::string& flux)> useSourceFlux;
 };
+
+// The main window's calculation run on its current texts, without showing anything; a field
+// that is not a number or an arithmetic fault raises as in the window.
+inline CalculationFigures CalculateStation(const StationLink& link) {
+    SilentSink silent;
+    return RunCalculationCycle(SetupReader(link.setup(), link.decimalSeparator ? link.decimalSeparator() : '.'),
+                               silent);
+}
 
 }  // namespace corvane
