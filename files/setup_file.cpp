@@ -86,6 +86,9 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
         const std::size_t at = e.byte == 0 ? 0 : e.byte - 1;
         if (at >= text.size()) Fail(name, "ends too early: it is cut short or empty.");
         Fail(name, "is not valid JSON at " + LineAndColumn(text, at) + ".");
+    } catch (const nlohmann::json::exception&) {
+        // A number beyond what a double holds: no setup has one.
+        Fail(name, "holds a number too large to read: it is not a Corvane setup.");
     }
     if (!doc.is_object()) Fail(name, "does not hold a Corvane setup.");
     const Json& format = Member(doc, "format", Json::value_t::string, name, "a text");

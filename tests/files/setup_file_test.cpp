@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Truncated", kGood.substr(0, kGood.size() / 2), "ends too early: it is cut short or empty."},
         BadFile{"Syntax", "{\n  \"format\": \"corvane-setup\",\n  \"version\": 1,,\n}",
                 "is not valid JSON at line 3, column 16."},
+        BadFile{"HugeNumber", "{\"version\": 1111111000000000514e554249058164211}",
+                "holds a number too large to read: it is not a Corvane setup."},
         BadFile{"NotUtf8", "{\"notes\": \"caf\xe9\"}", "is not UTF-8 text (line 1, column 15)."},
         BadFile{"OtherFormat", R"({"format": "gnuradio", "version": 1, "fields": {}})",
                 "does not hold a Corvane setup."},
