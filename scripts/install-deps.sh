@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils imagemagick xdotool
   dbus at-spi2-core python3-pyatspi python3-gi python3-xlib python3-pil
   fonts-liberation2 adwaita-icon-theme
-  locales
+  locales tzdata
   cups cups-client printer-driver-cups-pdf poppler-utils
   desktop-file-utils appstream dpkg-dev file shared-mime-info
   clang clang-format libclang-rt-14-dev
