@@ -21,7 +21,7 @@ start_xvfb() {
   # -displayfd reports the display once the server accepts connections; -noreset keeps it from
   # resetting whenever its last client leaves (xdpyinfo, the accessibility bus), which would
   # refuse a client that connects at that moment.
-  Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb ":$number" -displayfd 3 -screen 0 ${CORVANE_SCREEN:-1280x1024}x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && return 0

@@ -80,12 +80,14 @@ void TMainWindow::BuildMenus() {
     toolsMenu_ = menuBar()->addMenu(tr("&Tools"));
     add(toolsMenu_, tr("System &Budget\u2026"), [](TMainWindow* w) {
         TSystemBudget& budget = w->SystemBudget();
+        w->FitOnScreen(budget);
         budget.show();
         budget.raise();
         budget.activateWindow();
     });
     add(toolsMenu_, tr("&Planner\u2026"), [](TMainWindow* w) {
         TPlanner& planner = w->Planner();
+        w->FitOnScreen(planner);
         planner.show();
         planner.raise();
         planner.activateWindow();
@@ -355,6 +357,13 @@ TPlanner& TMainWindow::Planner() {
         });
     }
     return *planner_;
+}
+
+void TMainWindow::FitOnScreen(QWidget& window) const {
+    if (!screen()) return;
+    const QRect available = screen()->availableGeometry();
+    window.resize(window.size().boundedTo(available.size() - QSize(0, 40)));  // room for a title bar
+    if (!available.contains(window.frameGeometry())) window.move(available.topLeft());
 }
 
 void TMainWindow::Guarded(const std::function<void()>& action) { RunGuarded(services_.form.errors, action); }

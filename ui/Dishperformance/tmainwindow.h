@@ -64,6 +64,9 @@ public:
     TPlanner& Planner();
     StationLink Link();
 
+    // A tool window within the screen, where it would not fit as laid out.
+    void FitOnScreen(QWidget& window) const;
+
     // Fits the window on the screen: the client area scrolls where the screen is too small.
     void PlaceOnScreen(QPoint preferred);
 

@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTimeZone>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 #include "number_format.h"
@@ -347,19 +348,22 @@ void TPlanner::ShowSnr() {
     auto* curve = new QLineSeries;
     curve->setName(tr("SNR"));
     double top = settings_.snr;
-    for (double lg = -3; lg <= 6.001; lg += 0.1) {
+    // Six decades around the time to N sigma (or up to the longest useful night).
+    const double middle = std::clamp(std::floor(std::log10(r->timeToSnr.value.value_or(1e4))), -1.0, 5.0);
+    const double first = middle - 3, last = middle + 3;
+    for (double lg = first; lg <= last + 1e-9; lg += 0.05) {
         const double tau = std::pow(10.0, lg), snr = r->antenna_K / radiometer.Sigma(tau);
         if (snr > 0 && std::isfinite(snr)) curve->append(tau, snr);
         top = std::max(top, snr);
     }
     auto* target = new QLineSeries;
     target->setName(tr("%1 \u03c3").arg(settings_.snr));
-    target->append(1e-3, settings_.snr);
-    target->append(1e6, settings_.snr);
+    target->append(std::pow(10.0, first), settings_.snr);
+    target->append(std::pow(10.0, last), settings_.snr);
     target->setPen(QPen(Qt::darkGreen, 1, Qt::DashLine));
     auto* x = new QLogValueAxis;
-    x->setRange(1e-3, 1e6);
-    x->setLabelFormat("%.3g");
+    x->setRange(std::pow(10.0, first), std::pow(10.0, last));
+    x->setLabelFormat("%g");
     x->setTitleText(tr("integration time (s)"));
     auto* y = new QLogValueAxis;
     y->setLabelFormat("%g");
@@ -380,8 +384,8 @@ void TPlanner::ShowSnr() {
         auto* ceiling = new QLineSeries;
         ceiling->setName(tr("gain-drift ceiling"));
         const double limit = r->antenna_K / radiometer.Floor();
-        ceiling->append(1e-3, limit);
-        ceiling->append(1e6, limit);
+        ceiling->append(std::pow(10.0, first), limit);
+        ceiling->append(std::pow(10.0, last), limit);
         ceiling->setPen(QPen(Qt::red, 1, Qt::DashLine));
         chart->addSeries(ceiling);
         ceiling->attachAxis(x);
