@@ -78,20 +78,8 @@ void TMainWindow::BuildMenus() {
         file, tr("&Quit"), [](TMainWindow* w) { w->close(); }, QKeySequence::Quit);
 
     toolsMenu_ = menuBar()->addMenu(tr("&Tools"));
-    add(toolsMenu_, tr("System &Budget\u2026"), [](TMainWindow* w) {
-        TSystemBudget& budget = w->SystemBudget();
-        w->FitOnScreen(budget);
-        budget.show();
-        budget.raise();
-        budget.activateWindow();
-    });
-    add(toolsMenu_, tr("&Planner\u2026"), [](TMainWindow* w) {
-        TPlanner& planner = w->Planner();
-        w->FitOnScreen(planner);
-        planner.show();
-        planner.raise();
-        planner.activateWindow();
-    });
+    add(toolsMenu_, tr("System &Budget\u2026"), [](TMainWindow* w) { w->ShowTool(w->SystemBudget()); });
+    add(toolsMenu_, tr("&Planner\u2026"), [](TMainWindow* w) { w->ShowTool(w->Planner()); });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     add(
@@ -338,25 +326,26 @@ StationLink TMainWindow::Link() {
     return link;
 }
 
-TSystemBudget& TMainWindow::SystemBudget() {
-    if (!systemBudget_) {
-        systemBudget_ = std::make_unique<TSystemBudget>(Link(), this);
-        // The budget follows the main window's frequency, dish and efficiency as they are typed.
-        connect(form_, &TMainForm::SetupEdited, systemBudget_.get(), [this] {
-            if (systemBudget_->isVisible()) systemBudget_->Recompute();
+// Made when first asked for, then kept; it follows the main window's texts as they are typed.
+template <typename Tool>
+Tool& TMainWindow::MadeTool(std::unique_ptr<Tool>& tool) {
+    if (!tool) {
+        tool = std::make_unique<Tool>(Link(), this);
+        connect(form_, &TMainForm::SetupEdited, tool.get(), [t = tool.get()] {
+            if (t->isVisible()) t->Recompute();
         });
     }
-    return *systemBudget_;
+    return *tool;
 }
 
-TPlanner& TMainWindow::Planner() {
-    if (!planner_) {
-        planner_ = std::make_unique<TPlanner>(Link(), this);
-        connect(form_, &TMainForm::SetupEdited, planner_.get(), [this] {
-            if (planner_->isVisible()) planner_->Recompute();
-        });
-    }
-    return *planner_;
+TSystemBudget& TMainWindow::SystemBudget() { return MadeTool(systemBudget_); }
+TPlanner& TMainWindow::Planner() { return MadeTool(planner_); }
+
+void TMainWindow::ShowTool(QWidget& tool) {
+    FitOnScreen(tool);
+    tool.show();
+    tool.raise();
+    tool.activateWindow();
 }
 
 void TMainWindow::FitOnScreen(QWidget& window) const {

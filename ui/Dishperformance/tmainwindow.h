@@ -76,6 +76,9 @@ protected:
 private:
     void BuildMenus();
     void UpdateCaption();
+    template <typename Tool>
+    Tool& MadeTool(std::unique_ptr<Tool>& tool);
+    void ShowTool(QWidget& tool);
     // Asks before changes would be lost; false when the user cancels (or a save fails).
     bool MaySetAside();
     void RememberRecent(const QString& path);
