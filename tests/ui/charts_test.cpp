@@ -1,12 +1,14 @@
 // The two charts: curves after a calculation, their titles and colours, and the cursor readouts.
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsPathItem>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QtTest>
 
 #include "axis_format.h"
+#include "minor_ticks.h"
 #include "recorders.h"
 #include "sensitivity_charts.h"
 #include "tmainform.h"
@@ -178,6 +180,60 @@ private slots:
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(ui().DeltaJyChart->viewport(), &move);
         QCOMPARE(ui().DeltaJyCursor->text(), QStringLiteral("100 Jy 10 MHz"));
+    }
+
+    void minorMarks_data() {
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("first");  // pixels from the low end, on an axis 600 pixels long
+        QTest::addColumn<double>("last");
+        // Six whole decades, 100 pixels each: 2 × 0.001 lies log10(2) of a decade in.
+        QTest::newRow("flux chart's bandwidths") << 0.001 << 1000.0 << 48 << 30.103 << 595.424;
+        // Marks only inside the range: 0.4 … 0.9, 2 … 9, 20 … 90, 200 and 300.
+        QTest::newRow("part decades") << 0.37 << 371.0 << 24 << 6.769 << 581.557;
+        QTest::newRow("less than a decade") << 2.5 << 3.5 << 1 << 325.117 << 325.117;
+        QTest::newRow("zero minimum") << 0.0 << 10.0 << 0 << 0.0 << 0.0;
+        QTest::newRow("reversed") << 10.0 << 1.0 << 0 << 0.0 << 0.0;
+        QTest::newRow("not a number") << qQNaN() << 10.0 << 0 << 0.0 << 0.0;
+        QTest::newRow("infinite maximum") << 1.0 << qInf() << 0 << 0.0 << 0.0;
+    }
+
+    void minorMarks() {
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(int, count);
+        QFETCH(double, first);
+        QFETCH(double, last);
+        const std::vector<double> offsets = LogMinorTickOffsets(min, max, 600);
+        QCOMPARE(static_cast<int>(offsets.size()), count);
+        if (count == 0) return;
+        QVERIFY2(qAbs(offsets.front() - first) < 0.01, qPrintable(QString::number(offsets.front())));
+        QVERIFY2(qAbs(offsets.back() - last) < 0.01, qPrintable(QString::number(offsets.back())));
+    }
+
+    // Each chart draws its minor marks as one path along its plot area's bottom and left edges,
+    // and the temperature chart's follow its axis when a calculation rescales it.
+    void minorMarksOnTheCharts() {
+        const auto marks = [](QChart* chart) {
+            for (QGraphicsItem* item : chart->childItems())
+                if (auto* path = dynamic_cast<QGraphicsPathItem*>(item)) return path;
+            return static_cast<QGraphicsPathItem*>(nullptr);
+        };
+        QGraphicsPathItem* flux = marks(charts().DeltaJy());
+        QGraphicsPathItem* temperature = marks(charts().RMSnoise());
+        QVERIFY(flux && temperature);
+        // 48 marks along the bandwidths and 40 along 0.01 … 1,000 Jy, two path elements each.
+        QCOMPARE(flux->path().elementCount(), 2 * (48 + 40));
+        const QRectF plot = charts().DeltaJy()->plotArea();
+        const QRectF drawn = flux->path().boundingRect();
+        QVERIFY(qAbs(drawn.left() - (plot.left() - 2.5)) < 0.01);
+        QVERIFY(qAbs(drawn.bottom() - (plot.bottom() + 2.5)) < 0.01);
+        QVERIFY(drawn.right() < plot.right() && drawn.top() > plot.top());
+
+        const int before = temperature->path().elementCount();
+        CalculateWorkedExample();
+        QVERIFY(temperature->path().elementCount() != before);
     }
 
     void axisFormat_data() {

@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLegend>
@@ -17,6 +18,7 @@
 
 #include "axis_format.h"
 #include "constants.h"
+#include "minor_ticks.h"
 #include "number_format.h"
 
 namespace corvane {
@@ -70,8 +72,6 @@ QLogValueAxis* LogAxis(const QString& title) {
     axis->setLabelsFont(ChartFont());
     // Localised "%.6g" gives the decades as "#,##0.###" does: 0.001 … 1,000.
     axis->setLabelFormat(QStringLiteral("%.6g"));
-    axis->setMinorTickCount(8);
-    axis->setMinorGridLineVisible(false);
     return axis;
 }
 
@@ -108,6 +108,14 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
         chart->layout()->setContentsMargins(0, 0, 0, 0);
         chart->setLocalizeNumbers(true);
         chart->setLocale(QLocale());
+        // The legend is set up before it has entries, which would otherwise each be laid out
+        // again for its font and once more when it leaves the chart's layout.
+        chart->legend()->setAlignment(Qt::AlignRight);
+        chart->legend()->setFont(ChartFont());
+        chart->legend()->detachFromChart();
+        chart->legend()->setBackgroundVisible(true);
+        chart->legend()->setBrush(Qt::white);
+        chart->legend()->setPen(QPen(Qt::gray));
 
         auto* bottom = LogAxis(s.bottomTitle);
         SetLogRange(bottom, 0.001, 1000);
@@ -117,6 +125,7 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
         SetLogRange(left, kJyMin, kJyMax);
         chart->addAxis(bottom, Qt::AlignBottom);
         chart->addAxis(left, Qt::AlignLeft);
+        AddLogMinorTicks(chart, bottom, left);
         for (int i = 0; i < SweepGrid::kTimes; ++i) {
             series[i] = new QLineSeries(chart);
             series[i]->setName(s.seriesNames[i]);
@@ -126,17 +135,21 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
             series[i]->attachAxis(bottom);
             series[i]->attachAxis(left);
         }
-        chart->legend()->setAlignment(Qt::AlignRight);
-        chart->legend()->setFont(ChartFont());
-        chart->legend()->detachFromChart();
-        chart->legend()->setBackgroundVisible(true);
-        chart->legend()->setBrush(Qt::white);
-        chart->legend()->setPen(QPen(Qt::gray));
         notes_[index] = new QGraphicsSimpleTextItem(chart);
         notes_[index]->setFont(ChartFont(true));
         notes_[index]->setBrush(Qt::darkRed);
         notes_[index]->setZValue(10);
 
+        // The legend's margin is set while the chart has no view yet: set later, it would lay
+        // the whole chart out at once and then again when the window is first shown.
+        PlaceLegend(chart);
+        connect(chart, &QGraphicsWidget::geometryChanged, this, [this, chart] {
+            PlaceLegend(chart);
+            PlaceNote(chart);
+        });
+        // A chart's items all move at every layout; keeping a spatial index of them costs more
+        // than it saves.
+        view->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
         // The view gives up its own first chart without deleting it.
         QChart* initial = view->chart();
         view->setChart(chart);
@@ -145,11 +158,6 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
         view->setCursor(Qt::CrossCursor);
         view->viewport()->setMouseTracking(true);
         view->viewport()->installEventFilter(this);
-        connect(chart, &QGraphicsWidget::geometryChanged, this, [this, chart] {
-            PlaceLegend(chart);
-            PlaceNote(chart);
-        });
-        PlaceLegend(chart);
     };
     QLogValueAxis* deltaJyLeft = nullptr;
     configure(0, deltaJyView_, kDeltaJySettings, deltaJySeries_, deltaJyLeft);
