@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QPrinter>
+#include <QPushButton>
 
 #include "accessible_combo.h"
 #include "error_boundary.h"
@@ -30,6 +31,18 @@ QString SingleLine(const QString& text) {
         if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) line += c;
     }
     return line;
+}
+
+// The window's type: Liberation Sans, 11 pixels and 13 on the buttons; boldness comes from the
+// layout. Given to the widgets directly: a style sheet would route every control of the window
+// through Qt's style-sheet style, which cost a tenth of start-up.
+constexpr int kFontPixels = 11;
+constexpr int kButtonFontPixels = 13;
+
+QFont FormFont() {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(kFontPixels);
+    return font;
 }
 
 }  // namespace
@@ -80,7 +93,13 @@ private:
 TMainForm::TMainForm(Services services, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TMainForm>()), services_(std::move(services)) {
     InstallAccessibleComboBoxes();
+    setFont(FormFont());  // before the controls are made, so that they are made with it
     ui_->setupUi(this);
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        QFont font = button->font();
+        font.setPixelSize(kButtonFontPixels);
+        button->setFont(font);
+    }
     charts_ = std::make_unique<SensitivityCharts>(ui_->DeltaJyChart, ui_->DeltaJyCursor, ui_->RMSnoiseChart,
                                                   ui_->RMSnoiseCursor);
     if (const QImage sky = LoadSkyPicture(); !sky.isNull()) ui_->Image1->setPixmap(QPixmap::fromImage(sky));
