@@ -8,11 +8,16 @@ cmake --preset default >/dev/null
 cmake --build --preset default >/dev/null
 build=build/default
 
-json() { "$1" --benchmark_format=json --benchmark_min_time=0.5 2>/dev/null; }
-# value FILE NAME UNIT: the benchmark's real time in UNIT (us or ms)
+# Five repetitions of each benchmark and their median: one run on a shared machine can be
+# half again as slow as the next.
+json() {
+  "$1" --benchmark_format=json --benchmark_min_time=0.2 --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null
+}
+# value FILE NAME UNIT: the median of the benchmark's real times, in UNIT (us or ms)
 value() { /usr/bin/python3 -c 'import json,sys
 d=json.load(open(sys.argv[1]))
-b=next(b for b in d["benchmarks"] if b["name"]==sys.argv[2])
+b=next(b for b in d["benchmarks"] if b["name"]==sys.argv[2]+"_median")
 scale={"ns":1e-3,"us":1,"ms":1e3}[b["time_unit"]]/{"us":1,"ms":1e3}[sys.argv[3]]
 print("%.2f" % (b["real_time"]*scale))' "$1" "$2" "$3"; }
 ratio() { /usr/bin/python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }

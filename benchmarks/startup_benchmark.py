@@ -1,5 +1,5 @@
 """Start-up time (exec to the first paint of the main window) and peak memory of two programs
-under an X server, run in turn after a warm-up of each, as the median of several runs.
+under an X server, run in turn after a warm-up of each, as the median of 21 runs of each.
 
 Usage: startup_benchmark.py <executable> <title prefix> <floor executable> <floor title prefix> [runs]
 Prints two lines: <median start-up ms> <median peak RSS KiB>, the program's then the floor's.
@@ -47,7 +47,7 @@ def one_run(executable, prefix):
     return elapsed * 1000, usage.ru_maxrss
 
 
-def main(executable, prefix, floor, floor_prefix, runs="9"):
+def main(executable, prefix, floor, floor_prefix, runs="21"):
     programs = [(executable, prefix), (floor, floor_prefix)]
     for program in programs:  # warm the file cache and the X server
         one_run(*program)
