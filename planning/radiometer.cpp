@@ -12,15 +12,6 @@ using namespace physics;
 
 double SwitchingFactor(Switching s) { return s == Switching::TotalPower ? 1 : 2; }
 
-const char* SwitchingName(Switching s) {
-    switch (s) {
-        case Switching::TotalPower: return "total power";
-        case Switching::Dicke: return "Dicke switched";
-        case Switching::OnOff: return "on/off";
-    }
-    return "";
-}
-
 double Radiometer::Ks() const { return SwitchingFactor(switching) * extraFactor; }
 double Radiometer::Drift() const { return switching == Switching::TotalPower ? gainDrift : 0; }
 

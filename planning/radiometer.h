@@ -11,7 +11,6 @@ enum class Switching { TotalPower, Dicke, OnOff };
 // Ks: total power 1; Dicke switching against a load 2 (Dicke 1946); ON/OFF position switching
 // with equal times on and off 2 against the total time (NRAO 140-ft rule).
 double SwitchingFactor(Switching s);
-const char* SwitchingName(Switching s);
 
 struct Radiometer {
     double tsys_K = 0;

@@ -6,8 +6,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "recorders.h"
-#include "tmainwindow.h"
+#include "reference_station.h"
 #include "tplanner.h"
 #include "ui_mainform.h"
 #include "ui_planner.h"
@@ -35,9 +34,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        window = std::make_unique<TMainWindow>(
-            TMainWindow::Services{{&errors, &notices, [] { return '.'; }, nullptr}, nullptr});
-        QVERIFY(window->OpenFile(QStringLiteral(CORVANE_EXAMPLES "/reference-3m-station.corvane")));
+        window = ReferenceStationWindow(errors, notices);
+        QVERIFY(window);
         Planner().Form().Date->setDate(QDate(2026, 12, 12));
     }
 

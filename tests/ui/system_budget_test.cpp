@@ -7,8 +7,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "recorders.h"
-#include "tmainwindow.h"
+#include "reference_station.h"
 #include "tsystembudget.h"
 #include "ui_mainform.h"
 #include "ui_systembudget.h"
@@ -36,9 +35,8 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        window = std::make_unique<TMainWindow>(
-            TMainWindow::Services{{&errors, &notices, [] { return '.'; }, nullptr}, nullptr});
-        QVERIFY(window->OpenFile(QStringLiteral(CORVANE_EXAMPLES "/reference-3m-station.corvane")));
+        window = ReferenceStationWindow(errors, notices);
+        QVERIFY(window);
     }
 
     void referenceStationAndAnEditedStage() {

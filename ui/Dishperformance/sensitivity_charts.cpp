@@ -4,7 +4,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
-#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
 #include <QLegend>
@@ -17,6 +16,7 @@
 #include <limits>
 
 #include "axis_format.h"
+#include "chart_views.h"
 #include "constants.h"
 #include "minor_ticks.h"
 #include "number_format.h"
@@ -147,14 +147,7 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
             PlaceLegend(chart);
             PlaceNote(chart);
         });
-        // A chart's items all move at every layout; keeping a spatial index of them costs more
-        // than it saves.
-        view->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
-        // The view gives up its own first chart without deleting it.
-        QChart* initial = view->chart();
-        view->setChart(chart);
-        delete initial;
-        view->setRenderHint(QPainter::Antialiasing);
+        InstallChart(view, chart);
         view->setCursor(Qt::CrossCursor);
         view->viewport()->setMouseTracking(true);
         view->viewport()->installEventFilter(this);

@@ -77,9 +77,9 @@ void TMainWindow::BuildMenus() {
     add(
         file, tr("&Quit"), [](TMainWindow* w) { w->close(); }, QKeySequence::Quit);
 
-    toolsMenu_ = menuBar()->addMenu(tr("&Tools"));
-    add(toolsMenu_, tr("System &Budget\u2026"), [](TMainWindow* w) { w->ShowTool(w->SystemBudget()); });
-    add(toolsMenu_, tr("&Planner\u2026"), [](TMainWindow* w) { w->ShowTool(w->Planner()); });
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    add(tools, tr("System &Budget\u2026"), [](TMainWindow* w) { w->ShowTool(w->SystemBudget()); });
+    add(tools, tr("&Planner\u2026"), [](TMainWindow* w) { w->ShowTool(w->Planner()); });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     add(

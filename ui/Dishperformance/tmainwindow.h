@@ -36,8 +36,6 @@ public:
     ~TMainWindow() override;
 
     TMainForm& Form() { return *form_; }
-    // The menu for tools that work beside the calculator (budget, planner).
-    QMenu* ToolsMenu() const { return toolsMenu_; }
 
     // The whole setup: the form's texts and the notes.
     Setup CurrentSetup() const;
@@ -91,7 +89,6 @@ private:
     Services services_;
     TMainForm* form_ = nullptr;  // owned by the scroll area
     QScrollArea* scroll_ = nullptr;
-    QMenu* toolsMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QString path_;
     QString notes_;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chart_views.h"
 #include "number_format.h"
 #include "station_texts.h"
 #include "ui_planner.h"
@@ -99,11 +100,9 @@ TPlanner::TPlanner(StationLink link, QWidget* parent)
     ui_->Sources->setSortingEnabled(true);
 
     for (QChartView* view : {ui_->Elevations, ui_->SnrChart}) {
-        QChart* initial = view->chart();
-        view->setChart(new QChart);
-        delete initial;
-        view->setRenderHint(QPainter::Antialiasing);
-        view->chart()->legend()->setAlignment(Qt::AlignBottom);
+        auto* chart = new QChart;
+        chart->legend()->setAlignment(Qt::AlignBottom);
+        InstallChart(view, chart);
     }
     ConnectInputs();
     LoadFromSetup();
@@ -295,11 +294,7 @@ const SourceRow* TPlanner::Selected() const {
 
 void TPlanner::ShowElevations() {
     QChart* chart = ui_->Elevations->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ClearChart(chart);
     chart->setTitle(tr("Elevation over %1 (local time)").arg(ui_->Date->date().toString(Qt::ISODate)));
     auto* x = new QDateTimeAxis;
     x->setFormat("HH:mm");
@@ -332,11 +327,7 @@ void TPlanner::ShowElevations() {
 
 void TPlanner::ShowSnr() {
     QChart* chart = ui_->SnrChart->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ClearChart(chart);
     const SourceRow* r = Selected();
     if (!r || !station_) {
         chart->setTitle(tr("SNR against integration time: select a source"));
