@@ -8,6 +8,7 @@
 
 #include "exceptions.h"
 #include "physics.h"
+#include "sky.h"
 #include "text_to_float.h"
 
 namespace corvane {
@@ -52,7 +53,7 @@ const std::vector<ToolInput>& BudgetInputTexts() {
     static const std::vector<ToolInput> kInputs{
         {"budget.elevation", "Elevation (deg)", "45"},
         {"budget.t408", "Sky at 408 MHz (K)", "23.9"},
-        {"budget.beta", "Spectral index", "2.695"},
+        {"budget.beta", "Spectral index", ""},  // empty: the recommended one
         {"budget.spill", "Spillover (%)", "3"},
         {"budget.ground", "Ground (K)", "290"},
         {"budget.feedLoss", "Feed loss (dB)", "0.3"},
@@ -155,7 +156,8 @@ BudgetInputs BudgetOf(const ToolTexts& texts, const Station& station, double dia
     in.efficiency = station.efficiency;
     in.elevation_deg = r.Number("budget.elevation", in.elevation_deg);
     in.t408_K = r.Number("budget.t408", in.t408_K);
-    in.beta = r.Number("budget.beta", in.beta);
+    in.beta =
+        Trim(r.Text("budget.beta")).empty() ? DefaultSpectralIndex(in.frequency_MHz) : r.Number("budget.beta", in.beta);
     in.spillFraction = r.Number("budget.spill", in.spillFraction * 100) / 100;
     in.ground_K = r.Number("budget.ground", in.ground_K);
     in.feedLoss_dB = r.Number("budget.feedLoss", in.feedLoss_dB);

@@ -33,6 +33,25 @@ TEST(Planner, CasAOnTheReferenceStation) {
     EXPECT_FALSE(PlanSources(E1(), s)[3].timeToSnr.value);
 }
 
+// Left empty, the spectral index is the one the reference recommends for the band (2.55 below
+// 408 MHz, 2.695 to 3 GHz, 2.75 above); a typed one stands.
+TEST(StationTexts, EmptySpectralIndexFollowsTheFrequency) {
+    std::vector<TextProblem> problems;
+    const auto beta = [&](double frequency_MHz, const std::string& text) {
+        Station station = E1();
+        station.frequency_MHz = frequency_MHz;
+        return BudgetOf({{"budget.beta", text}}, station, 3, problems).beta;
+    };
+    EXPECT_EQ(beta(151, ""), 2.55);
+    EXPECT_EQ(beta(1420.405751768, " "), 2.695);
+    EXPECT_EQ(beta(10000, ""), 2.75);
+    EXPECT_EQ(beta(10000, "2.6"), 2.6);
+    EXPECT_TRUE(problems.empty());
+    beta(1420.405751768, "steep");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].key, "budget.beta");
+}
+
 TEST(StationTexts, ReadWhatASetupKeepsAndSayWhatIsWrong) {
     ToolTexts texts{{"budget.elevation", "30"}, {"budget.chain", "LNA,amp,30,0.4;Cable,loss,6,290;SDR,amp,0,8"}};
     std::vector<TextProblem> problems;

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QValueAxis>
 
+#include "chart_views.h"
 #include "number_format.h"
 #include "sky.h"
 #include "station_texts.h"
@@ -72,10 +73,7 @@ TSystemBudget::TSystemBudget(StationLink link, QWidget* parent)
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignRight);
     chart->setTitle(tr("Contributions to Tsys at the antenna port (K)"));
-    QChart* initial = ui_->Contributions->chart();
-    ui_->Contributions->setChart(chart);
-    delete initial;
-    ui_->Contributions->setRenderHint(QPainter::Antialiasing);
+    InstallChart(ui_->Contributions, chart);
 
     ConnectInputs();
     LoadFromSetup();
@@ -232,6 +230,8 @@ void TSystemBudget::Recompute() {
                                    .arg(f.antenna.Dia, 0, 'f', 2)
                                    .arg(station.hpbw_deg, 0, 'f', 2)
                                    .arg(station.efficiency * 100, 0, 'g', 4));
+    const double recommendedBeta = DefaultSpectralIndex(station.frequency_MHz);
+    ui_->Beta->setPlaceholderText(tr("%1, recommended at this frequency").arg(recommendedBeta));
     std::vector<TextProblem> found;
     const BudgetInputs inputs = BudgetOf(setup.tools, station, f.antenna.Dia, found);
     std::map<std::string, std::string> problems;
@@ -263,6 +263,9 @@ void TSystemBudget::Recompute() {
     const int region = ui_->Region->currentIndex();
     if (region < int(kSkyRegions.size()) && !kSkyRegions[std::size_t(region)].published)
         warnings << tr("The sky region's 408 MHz value is an assumption, not a published figure.");
+    if (ui_->Beta->text().trimmed().isEmpty())
+        warnings << tr("The spectral index %1 is the one recommended for this frequency, not a measured one.")
+                        .arg(recommendedBeta);
     warnings << tr("Spillover is added to the sky terms, not weighted against them.");
     ui_->Warnings->setText(warnings.join('\n'));
     ShowChart(b);
@@ -271,11 +274,7 @@ void TSystemBudget::Recompute() {
 
 void TSystemBudget::ShowChart(const Budget& b) {
     QChart* chart = ui_->Contributions->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    ClearChart(chart);
     auto* series = new QHorizontalStackedBarSeries;
     const double L = b.chain.contributions.empty() ? 1 : b.receiver_K / std::max(b.chain.temperature_K, 1e-300);
     std::vector<std::pair<QString, double>> parts{{tr("Sky"), b.skyBehind_K},
@@ -293,6 +292,7 @@ void TSystemBudget::ShowChart(const Budget& b) {
     chart->addSeries(series);
     auto* axis = new QValueAxis;
     axis->setRange(0, std::max(b.tsys_K * 1.05, 1e-9));
+    axis->applyNiceNumbers();  // ticks at round kelvins: 0, 20, 40 … rather than 0, 19, 38 …
     axis->setLabelFormat("%.0f");
     axis->setTitleText(tr("K"));
     chart->addAxis(axis, Qt::AlignBottom);
