@@ -1,0 +1,48 @@
+// Total power: each block's DC offset removed, mean power |x|^2 integrated to tau, with the
+// ADC's RMS and the fraction of clipped samples over the same span.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "iq_block.h"
+
+namespace corvane::measure {
+
+struct Integration {
+    std::uint64_t firstIndex = 0;  // on the run's sample clock
+    std::uint64_t samples = 0;
+    double power = 0;              // mean of I^2 + Q^2 after the offset is removed, LSB^2
+    double adcRms = 0;             // per component, LSB: sqrt(power / 2)
+    double clippedFraction = 0;    // samples with I or Q at an end stop
+    std::uint64_t lostBefore = 0;  // a gap of this many samples just before it
+};
+
+// The mean of a block's samples: the receiver's DC offset over that block.
+Sample BlockMean(std::span<const Sample> x);
+
+class PowerIntegrator {
+public:
+    using Sink = std::function<void(const Integration&)>;
+    // tau as a number of samples (at least 1).
+    PowerIntegrator(std::uint64_t samplesPerIntegration, Sink sink);
+
+    // Adds samples from firstIndex on with the offset dc removed. A gap (lostBefore > 0) ends
+    // the integration in progress early: it is dropped, and the next one carries the gap.
+    void Add(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore);
+
+    std::uint64_t SamplesPerIntegration() const { return length_; }
+
+private:
+    void Emit();
+
+    std::uint64_t length_;
+    Sink sink_;
+    Integration current_;
+    double sum_ = 0;
+    std::uint64_t clipped_ = 0;
+    std::uint64_t pendingLost_ = 0;
+};
+
+}  // namespace corvane::measure

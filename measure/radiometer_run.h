@@ -1,0 +1,154 @@
+// A measurement run: an acquisition thread reads the source into a ring of preallocated blocks,
+// a processing thread turns them into integrations and spectra and publishes an immutable
+// snapshot, and a writer thread records. Nothing on the acquisition path waits for the screen or
+// the disk; a lost connection is retried with growing pauses while the recording goes on.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "block_ring.h"
+#include "power.h"
+#include "recording.h"
+#include "sample_source.h"
+#include "spectrometer.h"
+
+namespace corvane::measure {
+
+struct RunSettings {
+    SourceSettings source;
+    double tau_s = 0.1;
+    std::size_t channels = 4096;
+    std::size_t framesPerSpectrum = 1024;
+    bool halfOverlap = true;  // Hann frames overlapping by half; false for independent frames
+    RecordingSettings recording;
+    double duration_s = std::numeric_limits<double>::infinity();  // of samples, gaps included
+    std::string recorder = "Corvane";                             // names the program in files
+};
+
+enum class RunState { kConnecting, kRunning, kReconnecting, kFinished, kFailed };
+
+struct RunStatus {
+    RunState state = RunState::kConnecting;
+    std::string message;  // why it failed, reconnects or ended; empty while all is well
+    std::string source;
+    double centre_Hz = 0;
+    double sampleRate_Hz = 0;
+    double startUtc_s = 0;
+    double elapsed_s = 0;        // of the run's sample clock
+    double measuredRate_Hz = 0;  // samples that really came per second, lately
+    std::uint64_t samplesReceived = 0;
+    std::uint64_t samplesLost = 0;
+    std::uint64_t gaps = 0;
+    int reconnections = 0;
+    double adcRms = 0;           // of the last integration, LSB
+    double clippedFraction = 0;  // of the last integration
+    bool recording = false;
+    std::string recordingPath;  // the power CSV
+    std::uint64_t recordingBytes = 0;
+    std::string recordingError;  // why the recording stopped while the measurement went on
+};
+
+// One immutable picture of the run for a window: it never changes once published.
+struct Snapshot {
+    RunStatus status;
+    double tau_s = 0;
+    // Every integration so far, in frozen chunks (cheap to share, however long the night).
+    std::vector<std::shared_ptr<const std::vector<Integration>>> history;
+    std::shared_ptr<const Spectrum> spectrum;                   // the newest, or null before the first
+    std::shared_ptr<const std::vector<double>> frequencies_Hz;  // of the channels
+    std::shared_ptr<const std::vector<double>> velocities_kms;  // radio, topocentric
+    std::size_t Integrations() const;
+};
+
+class RadiometerRun {
+public:
+    using SourceFactory = std::function<std::unique_ptr<SampleSource>()>;
+
+    // The factory makes a new source for every connection attempt. Throws MeasureError for
+    // settings that cannot work (tau, channels).
+    RadiometerRun(SourceFactory factory, RunSettings settings);
+    ~RadiometerRun();  // stops and waits for every row to be written
+    RadiometerRun(const RadiometerRun&) = delete;
+    RadiometerRun& operator=(const RadiometerRun&) = delete;
+
+    void Start();
+    void RequestStop();
+    // Waits until the run has ended (stop, duration, end of a recording or failure) and every
+    // row is on disk.
+    void Wait();
+    bool Ended() const { return ended_.load(); }
+
+    std::shared_ptr<const Snapshot> Latest() const { return snapshot_.load(); }
+
+private:
+    struct WriterItem;
+    void Acquire();
+    void Process();
+    void Write();
+    bool Connect(std::unique_ptr<SampleSource>& source, bool& started);
+    void Deliver(std::span<const Sample> x, std::uint64_t lostBefore, double now_s, bool live);
+    void CommitBlock();
+    void SetState(RunState state, std::string message);
+    void OnIntegration(const Integration& integration);
+    void OnSpectrum(std::shared_ptr<const Spectrum> spectrum);
+    void Publish(bool force);
+    void Queue(WriterItem item);
+    bool Sleep(double seconds);
+
+    SourceFactory factory_;
+    RunSettings settings_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> acquisitionDone_{false};
+    std::atomic<bool> ended_{false};
+    std::thread acquisition_, processing_, writer_;
+
+    // Acquisition only.
+    BlockRing ring_;
+    std::vector<Sample> scratch_;
+    IqBlock* block_ = nullptr;
+    std::uint64_t acquiredIndex_ = 0;
+    std::uint64_t pendingLost_ = 0;
+    double rate_Hz_ = 0;
+    std::uint64_t durationSamples_ = 0;
+
+    // Shared with the other threads, under mutex_ (never on the per-sample path).
+    mutable std::mutex mutex_;
+    RunStatus status_;
+    bool sourceReady_ = false;
+    SigmfType rawType_ = SigmfType::kCu8;
+
+    // Processing only.
+    std::unique_ptr<PowerIntegrator> integrator_;
+    std::unique_ptr<Spectrometer> spectrometer_;
+    std::vector<std::shared_ptr<const std::vector<Integration>>> frozen_;
+    std::vector<Integration> open_;
+    std::shared_ptr<const Spectrum> spectrum_;
+    std::shared_ptr<const std::vector<double>> frequencies_, velocities_;
+    std::uint64_t received_ = 0, lost_ = 0, gaps_ = 0, processedEnd_ = 0;
+    Integration last_;
+    std::deque<std::pair<double, std::uint64_t>> arrivals_;  // (steady time, samples so far)
+    double lastPublish_ = 0;
+    std::atomic<std::shared_ptr<const Snapshot>> snapshot_;
+
+    // The writer and its queue.
+    std::mutex queueMutex_;
+    std::condition_variable queueReady_;
+    std::deque<WriterItem> queue_;
+    std::size_t queuedRawSamples_ = 0;
+    bool writerDone_ = false;
+    std::unique_ptr<Recorder> recorder_;
+    bool recordRaw_ = false;
+};
+
+const char* RunStateName(RunState state);
+
+}  // namespace corvane::measure

@@ -1,0 +1,81 @@
+// What a run writes to disk: total power as CSV (one row an integration, flushed at once and
+// synced every few seconds), spectra as CSV (one row a spectrum) and, when asked, the raw I/Q as
+// SigMF. Every row is complete on disk before the next is begun, so a kill at any moment
+// leaves a file whose rows all read back.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "iq_block.h"
+#include "power.h"
+#include "sigmf.h"
+#include "spectrometer.h"
+
+namespace corvane::measure {
+
+struct RecordingSettings {
+    bool enabled = true;
+    std::string folder;  // made when missing
+    bool raw = false;    // raw I/Q as SigMF too
+};
+
+// What the files' headers say about the run.
+struct RunDescription {
+    std::string source;
+    double centre_Hz = 0;
+    double sampleRate_Hz = 0;
+    double tau_s = 0;
+    std::size_t channels = 0;
+    std::size_t framesPerSpectrum = 0;
+    double startUtc_s = 0;  // of sample 0
+    SigmfType rawType = SigmfType::kCu8;
+    std::string recorder;  // "Corvane 2.2"
+};
+
+// Raw I/Q at 8-bit as an RTL-SDR delivers it, per hour: 2 bytes a sample (2.4 MS/s: 17.3 GB).
+double RawBytesPerHour(double sampleRate_Hz, SigmfType type);
+
+class Recorder {
+public:
+    // Makes the folder and opens the files "<start>-power.csv", "<start>-spectra.csv" and, with
+    // raw, "<start>.sigmf-meta/-data". Throws MeasureError when the folder cannot be written.
+    Recorder(const RecordingSettings& settings, const RunDescription& run);
+    ~Recorder();
+
+    void WriteIntegration(const Integration& integration);
+    void WriteSpectrum(const Spectrum& spectrum);
+    void WriteRaw(std::span<const Sample> samples, std::uint64_t firstIndex, std::uint64_t lostBefore);
+    // Flushes to the disk itself and checks that the folder is still there. Throws MeasureError.
+    void Sync();
+
+    const std::string& PowerPath() const { return powerPath_; }
+    const std::string& Folder() const { return folder_; }
+    std::uint64_t BytesWritten() const { return bytes_; }
+
+private:
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    using File = std::unique_ptr<std::FILE, Closer>;
+
+    File Create(const std::string& path);
+    void Put(std::FILE* f, const std::string& text, const std::string& path);
+    void WriteMeta();
+    double Utc(std::uint64_t index) const;
+    double Elapsed(std::uint64_t index) const;
+
+    RunDescription run_;
+    std::string folder_;
+    std::string powerPath_, spectraPath_, rawBase_;
+    File power_, spectra_, raw_;
+    SigmfMeta meta_;
+    std::uint64_t rawSamples_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::vector<std::uint8_t> rawBytes_;
+};
+
+}  // namespace corvane::measure

@@ -1,0 +1,48 @@
+// Where samples come from: an rtl_tcp server, a SoapySDR device or a SigMF recording.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "iq_block.h"
+#include "sigmf.h"
+
+namespace corvane::measure {
+
+struct ReadResult {
+    std::size_t count = 0;  // samples written; 0 at the end of a recording or after a quiet wait
+    // Samples known to be missing before these (a recording's gaps); live sources leave the
+    // count of what never came to the run's sample clock.
+    std::uint64_t lostBefore = 0;
+};
+
+class SampleSource {
+public:
+    virtual ~SampleSource() = default;
+
+    // "rtl_tcp 127.0.0.1:1234", "SoapySDR driver=rtlsdr", "recording night.sigmf-meta".
+    virtual std::string Describe() const = 0;
+    // Connects or opens and applies the settings. Throws MeasureError with a message that says
+    // what to do about it.
+    virtual void Start(const SourceSettings& settings) = 0;
+    // Waits for samples (at most about 0.2 s, so that a stop request is seen) and converts
+    // them into out. Throws SourceLost when a live source goes away.
+    virtual ReadResult Read(std::span<Sample> out) = 0;
+    virtual void Stop() = 0;
+
+    // The rate and centre in force once started; a device may round the requested ones.
+    virtual double SampleRate_Hz() const = 0;
+    virtual double Centre_Hz() const = 0;
+    // A recording says when it ended by reading nothing while AtEnd().
+    virtual bool AtEnd() const { return false; }
+    // A live source runs on the wall clock, so samples it never delivered are counted as lost;
+    // a recording has its own clock.
+    virtual bool Live() const = 0;
+    // How raw samples of this source are recorded without loss: an RTL-SDR's own bytes as cu8,
+    // anything else as floats.
+    virtual SigmfType NativeType() const { return SigmfType::kCf32le; }
+    // UTC of a recording's first sample (seconds since 1970); NaN for a live source.
+    virtual double RecordedStart_s() const;
+};
+
+}  // namespace corvane::measure

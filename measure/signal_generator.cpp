@@ -1,0 +1,88 @@
+#include "signal_generator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane::measure {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+SignalGenerator::SignalGenerator(const SimulatedSky& sky) : sky_(sky), random_(sky.seed) {
+    std::sort(sky_.switchTimes_s.begin(), sky_.switchTimes_s.end());
+    if (sky_.lineAmplitude > 0 && sky_.lineFwhm_Hz > 0) {
+        // A Gaussian filter of the line's width, moved to its offset: h(n) = exp(-n^2/(2 s^2))
+        // has a Gaussian response of sigma_f = fs/(2 pi s).
+        const double sigmaF = sky_.lineFwhm_Hz / (2.0 * std::sqrt(2.0 * std::log(2.0)));
+        const double s = sky_.sampleRate_Hz / (2.0 * kPi * sigmaF);
+        const int half = static_cast<int>(std::ceil(4.0 * s));
+        double sum = 0;
+        for (int n = -half; n <= half; ++n) {
+            const double g = std::exp(-0.5 * n * n / (s * s));
+            sum += g;
+            taps_.push_back(g * std::polar(1.0, 2.0 * kPi * sky_.lineOffset_Hz * n / sky_.sampleRate_Hz));
+        }
+        // Unit response at the line's centre, then the peak density over the noise's.
+        lineScale_ = std::sqrt(sky_.lineAmplitude) / sum;
+        history_.assign(taps_.size(), {0.0, 0.0});
+    }
+}
+
+double SignalGenerator::PowerFactor(double t) const {
+    double factor = 1.0 + sky_.gainDrift_perHour * t / 3600.0;
+    if (sky_.bumpAmplitude != 0 && sky_.bumpFwhm_s > 0) {
+        const double x = (t - sky_.bumpCentre_s) / sky_.bumpFwhm_s;
+        factor *= 1.0 + sky_.bumpAmplitude * std::exp(-4.0 * std::log(2.0) * x * x);
+    }
+    const auto passed = std::upper_bound(sky_.switchTimes_s.begin(), sky_.switchTimes_s.end(), t);
+    if ((passed - sky_.switchTimes_s.begin()) % 2 == 1) factor *= sky_.hotRatio;
+    return std::max(factor, 0.0);
+}
+
+void SignalGenerator::Skip(std::uint64_t samples) {
+    index_ += samples;
+    amplitude_ = sky_.noiseRms * std::sqrt(PowerFactor(static_cast<double>(index_) / sky_.sampleRate_Hz));
+}
+
+std::complex<double> SignalGenerator::Next() {
+    double a, b;
+    random_.Pair(a, b);
+    std::complex<double> x(a, b);
+    if (!taps_.empty()) {
+        double c, d;
+        random_.Pair(c, d);
+        history_[historyAt_] = {c, d};
+        std::complex<double> line(0, 0);
+        const std::size_t n = taps_.size();
+        // history_[historyAt_] is the newest input; taps_[0] meets it.
+        for (std::size_t k = 0, at = historyAt_; k < n; ++k, at = (at == 0 ? n - 1 : at - 1))
+            line += taps_[k] * history_[at];
+        historyAt_ = (historyAt_ + 1) % n;
+        x += lineScale_ * line;
+    }
+    // The sky changes slowly against the sample rate: its level is set every 64 samples.
+    if (index_ % 64 == 0)
+        amplitude_ = sky_.noiseRms * std::sqrt(PowerFactor(static_cast<double>(index_) / sky_.sampleRate_Hz));
+    ++index_;
+    return x * amplitude_;
+}
+
+void SignalGenerator::NextBytes(std::span<std::uint8_t> iq) {
+    const double middle = 127.5 + sky_.dcOffset;
+    for (std::size_t k = 0; k + 1 < iq.size(); k += 2) {
+        const std::complex<double> x = Next();
+        iq[k] = static_cast<std::uint8_t>(std::clamp(std::round(middle + x.real()), 0.0, 255.0));
+        iq[k + 1] = static_cast<std::uint8_t>(std::clamp(std::round(middle + x.imag()), 0.0, 255.0));
+    }
+}
+
+void SignalGenerator::NextFloats(std::span<std::complex<float>> iq) {
+    for (auto& v : iq) {
+        const std::complex<double> x = Next();
+        v = {static_cast<float>(std::clamp(x.real() / 128.0, -1.0, 1.0)),
+             static_cast<float>(std::clamp(x.imag() / 128.0, -1.0, 1.0))};
+    }
+}
+
+}  // namespace corvane::measure

@@ -1,0 +1,40 @@
+// Samples from any SoapySDR device ("driver=rtlsdr", "driver=airspy", ...), read as floats.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sample_source.h"
+
+namespace SoapySDR {
+class Device;
+class Stream;
+}  // namespace SoapySDR
+
+namespace corvane::measure {
+
+class SoapySource : public SampleSource {
+public:
+    explicit SoapySource(std::string args);
+    ~SoapySource() override;
+
+    std::string Describe() const override { return "SoapySDR " + args_; }
+    void Start(const SourceSettings& settings) override;
+    ReadResult Read(std::span<Sample> out) override;
+    void Stop() override;
+    double SampleRate_Hz() const override { return rate_Hz_; }
+    double Centre_Hz() const override { return centre_Hz_; }
+    bool Live() const override { return true; }
+
+private:
+    std::string args_;
+    SoapySDR::Device* device_ = nullptr;
+    SoapySDR::Stream* stream_ = nullptr;
+    double rate_Hz_ = 0;
+    double centre_Hz_ = 0;
+};
+
+// The devices SoapySDR finds, one "key=value, ..." line each, for a message or a list.
+std::vector<std::string> SoapyDevices();
+
+}  // namespace corvane::measure

@@ -1,0 +1,70 @@
+// Averaged power spectra with FFTW: Hann-windowed frames of N channels overlapping by half,
+// K frames averaged, the DC offset removed, channels ordered from the lowest frequency up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "iq_block.h"
+
+namespace corvane::measure {
+
+inline constexpr std::size_t kMinChannels = 256;
+inline constexpr std::size_t kMaxChannels = 65536;
+
+struct Spectrum {
+    std::uint64_t firstIndex = 0;  // first and one past the last sample that went in
+    std::uint64_t endIndex = 0;
+    std::size_t frames = 0;
+    // Mean power per channel in the units of total power (LSB^2): white noise of power P reads
+    // P in every channel. Channel k is centre + (k - N/2) fs/N.
+    std::vector<float> power;
+};
+
+// The frequency of each channel, and its radio velocity of the 21 cm line (v = c (1 - f/f0)).
+std::vector<double> ChannelFrequencies_Hz(std::size_t channels, double centre_Hz, double sampleRate_Hz);
+std::vector<double> ChannelVelocities_kms(const std::vector<double>& frequencies_Hz);
+
+class Spectrometer {
+public:
+    using Sink = std::function<void(std::shared_ptr<const Spectrum>)>;
+    // Makes the FFTW plan once, here. Throws MeasureError for a channel count outside 256-65 536
+    // or no frames.
+    Spectrometer(std::size_t channels, std::size_t framesPerSpectrum, Sink sink);
+    ~Spectrometer();
+    Spectrometer(const Spectrometer&) = delete;
+    Spectrometer& operator=(const Spectrometer&) = delete;
+
+    // Adds samples from firstIndex on with the offset dc removed. A gap drops the frame and the
+    // spectrum in progress, so that no spectrum straddles a gap.
+    void Add(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore);
+    // 50 % overlap by default; 0 for the non-overlapping frames whose scatter is exactly 1/sqrt(K).
+    void SetOverlap(bool half);
+
+    std::size_t Channels() const { return n_; }
+    std::size_t FramesPerSpectrum() const { return k_; }
+
+private:
+    void Transform();
+    void Restart();
+
+    std::size_t n_;
+    std::size_t k_;
+    Sink sink_;
+    std::size_t hop_;
+    std::vector<float> window_;
+    double windowPower_ = 0;     // sum of w^2
+    std::vector<Sample> frame_;  // the samples of the frame being filled, offset removed
+    std::size_t filled_ = 0;
+    std::uint64_t frameStart_ = 0;
+    std::vector<double> sum_;
+    std::size_t frames_ = 0;
+    std::uint64_t spectrumStart_ = 0;
+    struct Fft;
+    std::unique_ptr<Fft> fft_;
+};
+
+}  // namespace corvane::measure

@@ -1,0 +1,85 @@
+// corvane-sim: a simulated receiver for tests and demonstrations. It listens as rtl_tcp does and
+// streams a synthetic sky: Gaussian noise, an optional source drifting through the beam, a gain
+// drift, a hydrogen line and a hot/cold switch. It prints where it listens on the first line and
+// how many samples it sent on the last.
+//
+// Exit status: 0 after a stop (SIGINT, SIGTERM or --stop-after), 1 when it cannot listen, 2 on
+// bad usage.
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "measure_error.h"
+#include "revision.h"
+#include "rtl_tcp_server.h"
+
+namespace {
+
+using namespace corvane::measure;
+
+RtlTcpServer* gServer = nullptr;
+
+void OnSignal(int) {
+    if (gServer) gServer->RequestStop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SimulatorSettings s;
+    CLI::App app{"A simulated receiver behind the rtl_tcp protocol, for tests and demonstrations without hardware.",
+                 "corvane-sim"};
+    app.set_version_flag("--version", std::string("corvane-sim ") + corvane::kVersion);
+    app.add_option("--address", s.address, "IPv4 address to listen on")->capture_default_str();
+    app.add_option("--port", s.port, "TCP port (0: any free one, printed on the first line)")->capture_default_str();
+    app.add_option("--rate", s.sky.sampleRate_Hz, "sample rate until a client sets one, Hz")
+        ->check(CLI::Range(1e3, 1e8))
+        ->capture_default_str();
+    app.add_option("--rms", s.sky.noiseRms, "noise RMS per component at the cold level, in LSB")
+        ->check(CLI::Range(0.0, 200.0))
+        ->capture_default_str();
+    app.add_option("--seed", s.sky.seed, "seed of the noise")->capture_default_str();
+    app.add_option("--bump-amplitude", s.sky.bumpAmplitude, "a source's peak rise over the sky (1: power doubles)")
+        ->check(CLI::Range(-1.0, 1e6));
+    app.add_option("--bump-fwhm", s.sky.bumpFwhm_s, "its FWHM as it drifts through the beam, s")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--bump-centre", s.sky.bumpCentre_s, "its transit, s after the first sample")->capture_default_str();
+    double drift_percent = 0;
+    app.add_option("--drift", drift_percent, "linear gain drift, % per hour");
+    app.add_option("--hot-ratio", s.sky.hotRatio, "P_hot / P_cold of the switch")->check(CLI::PositiveNumber);
+    app.add_option("--switch-at", s.sky.switchTimes_s, "times (s) at which the level switches cold -> hot -> cold ...")
+        ->delimiter(',');
+    app.add_option("--line-offset", s.sky.lineOffset_Hz, "a spectral line's offset from the centre, Hz");
+    app.add_option("--line-fwhm", s.sky.lineFwhm_Hz, "its FWHM, Hz")->check(CLI::PositiveNumber);
+    app.add_option("--line-amplitude", s.sky.lineAmplitude, "its peak over the noise floor (1: doubles it)")
+        ->check(CLI::Range(0.0, 1e6));
+    app.add_option("--stop-after", s.stopAfter, "stop after sending this many samples");
+    app.add_option("--disconnect-at", s.disconnectAt_s, "drop the client once, this many seconds into the signal");
+    app.add_option("--queue", s.queueLimit, "buffers a slow client may fall behind before the oldest are dropped")
+        ->capture_default_str();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    s.sky.gainDrift_perHour = drift_percent / 100.0;
+    try {
+        RtlTcpServer server(s);
+        gServer = &server;
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        std::signal(SIGPIPE, SIG_IGN);
+        std::cout << "corvane-sim: listening on " << s.address << ":" << server.Port() << std::endl;
+        server.Run();
+        gServer = nullptr;
+        std::cout << "corvane-sim: sent " << server.SamplesSent() << " samples, dropped " << server.SamplesDropped()
+                  << ", to " << server.Connections() << " connection(s)" << std::endl;
+    } catch (const corvane::Exception& e) {
+        std::cerr << "corvane-sim: " << e.Message() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,67 @@
+// A simulated receiver behind the rtl_tcp protocol: it greets as rtl_tcp does, obeys its
+// commands, and streams the synthetic sky as unsigned 8-bit I/Q in rtl_tcp's 131 072-sample
+// buffers, paced by the wall clock. Like rtl_tcp it drops its oldest buffers when a client falls
+// more than a queue behind, and it serves one client at a time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rtl_tcp_protocol.h"
+#include "signal_generator.h"
+#include "socket.h"
+
+namespace corvane::measure {
+
+struct SimulatorSettings {
+    SimulatedSky sky;
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 1234;     // 0: any free port
+    std::uint64_t stopAfter = 0;   // samples; 0 streams until stopped
+    double disconnectAt_s = -1;    // close the client's connection once at this signal time
+    std::size_t queueLimit = 500;  // buffers a slow client may fall behind before drops
+    std::uint32_t tunerType = 5;   // R820T
+    std::uint32_t gainCount = 29;
+};
+
+class RtlTcpServer {
+public:
+    // Listens at once (Port() tells where); throws MeasureError when it cannot.
+    explicit RtlTcpServer(SimulatorSettings settings);
+
+    // Serves clients until RequestStop() or until stopAfter samples are sent.
+    void Run();
+    void RequestStop() { stop_ = true; }
+
+    std::uint16_t Port() const { return port_; }
+    std::uint64_t SamplesSent() const { return sent_.load(); }
+    std::uint64_t SamplesDropped() const { return dropped_.load(); }
+    int Connections() const { return connections_.load(); }
+    double SampleRate_Hz() const { return rate_.load(); }
+    std::vector<rtltcp::CommandMessage> Commands() const;
+
+private:
+    void Serve(Socket client);
+    bool ReadCommands(const Socket& client, int wait_ms);
+    void Apply(const rtltcp::CommandMessage& command);
+
+    SimulatorSettings settings_;
+    Socket listener_;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> sent_{0}, dropped_{0};
+    std::atomic<int> connections_{0};
+    std::atomic<double> rate_;
+    bool disconnected_ = false;
+    bool started_ = false;
+    double start_s_ = 0;                 // steady time of the first sample
+    std::uint64_t index_ = 0;            // the next sample of the sky
+    std::vector<std::uint8_t> pending_;  // a command's bytes still to come
+    mutable std::mutex mutex_;
+    std::vector<rtltcp::CommandMessage> commands_;
+};
+
+}  // namespace corvane::measure

@@ -1,0 +1,74 @@
+// The simulated receiver served on a loopback port from a thread of the test, and a run that
+// measures it through the real rtl_tcp protocol.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "radiometer_run.h"
+#include "rtl_tcp_server.h"
+#include "rtl_tcp_source.h"
+
+namespace corvane::measure::testing {
+
+class ServedSky {
+public:
+    explicit ServedSky(SimulatorSettings settings)
+        : server_([&] {
+              settings.port = 0;
+              return settings;
+          }()),
+          thread_([this] { server_.Run(); }) {}
+    ~ServedSky() {
+        server_.RequestStop();
+        thread_.join();
+    }
+    std::uint16_t Port() const { return server_.Port(); }
+    RtlTcpServer& Server() { return server_; }
+    RadiometerRun::SourceFactory Factory() const {
+        const std::uint16_t port = server_.Port();
+        return [port] { return std::make_unique<RtlTcpSource>("127.0.0.1", port); };
+    }
+
+private:
+    RtlTcpServer server_;
+    std::thread thread_;
+};
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        char pattern[] = "/tmp/corvane-measure-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~TemporaryFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Every integration of a finished run, in order.
+inline std::vector<Integration> AllIntegrations(const Snapshot& s) {
+    std::vector<Integration> all;
+    for (const auto& chunk : s.history) all.insert(all.end(), chunk->begin(), chunk->end());
+    return all;
+}
+
+// Runs until the run ends by itself (duration, end of recording, failure) or the limit passes.
+inline std::shared_ptr<const Snapshot> RunToEnd(RadiometerRun& run, double limit_s = 60) {
+    run.Start();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+    while (!run.Ended() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    run.RequestStop();
+    run.Wait();
+    return run.Latest();
+}
+
+}  // namespace corvane::measure::testing
