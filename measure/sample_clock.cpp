@@ -5,43 +5,67 @@
 
 namespace corvane::measure {
 
-namespace {
-constexpr double kWindow_s = 30.0;
+void SampleClock::WindowMinimum::Add(double t, double lag) {
+    if (entries_.empty()) since_ = t;
+    while (!entries_.empty() && entries_.back().second >= lag) entries_.pop_back();
+    entries_.emplace_back(t, lag);
+    while (entries_.front().first < t - span_) entries_.pop_front();
 }
 
 SampleClock::SampleClock(double rate_Hz, std::size_t bufferSamples)
-    : rate_(rate_Hz), threshold_(1.5 * static_cast<double>(bufferSamples) + 0.2 * rate_Hz) {}
+    : rate_(rate_Hz),
+      buffer_(bufferSamples < 1 ? 1 : bufferSamples),
+      // Half a buffer: rtl_tcp drops whole ones.
+      threshold_(0.5 * static_cast<double>(buffer_) + 0.01 * rate_Hz),
+      usual_(30.0),
+      // Long enough for several buffers to arrive, so that one of them is on time.
+      recent_(std::max(0.5, 4.0 * static_cast<double>(buffer_) / rate_Hz)) {}
 
-double SampleClock::WindowMinimum(double now_s, double lag) {
-    while (!window_.empty() && window_.back().second >= lag) window_.pop_back();
-    window_.emplace_back(now_s, lag);
-    while (window_.front().first < now_s - kWindow_s) window_.pop_front();
-    return window_.front().second;
+double SampleClock::WholeBuffers(std::size_t count) const {
+    const double b = static_cast<double>(buffer_);
+    return std::ceil(static_cast<double>(count) / b) * b;
+}
+
+void SampleClock::Rebase(double now_s, double lag) {
+    usual_.Clear();
+    recent_.Clear();
+    usual_.Add(now_s, lag);
+    recent_.Add(now_s, lag);
 }
 
 std::uint64_t SampleClock::Arrived(std::size_t count, double now_s) {
     if (!started_) {
         started_ = true;
-        t0_ = now_s - static_cast<double>(count) / rate_;
+        // The source hands on whole buffers: the first samples began a whole buffer ago even
+        // when the network brings only a piece of it first.
+        t0_ = now_s - WholeBuffers(count) / rate_;
         index_ = count;
-        WindowMinimum(now_s, 0.0);
+        Rebase(now_s, Lag(now_s, index_));
         return 0;
     }
     std::uint64_t lost = 0;
-    const double lag = Lag(now_s, index_ + count);
+    double lag = Lag(now_s, index_ + count);
     if (reconnected_) {
-        // Everything since the last sample, less the usual delay, never came.
+        // Everything since the last sample, less the usual delay, never came; the first piece
+        // of the new stream stands for the whole buffer it came in.
         reconnected_ = false;
-        const double usual = window_.empty() ? 0.0 : window_.front().second;
-        lost = static_cast<std::uint64_t>(std::max(0.0, std::llround(lag - usual) * 1.0));
-        window_.clear();
+        const double whole = Lag(now_s, index_) - WholeBuffers(count);
+        lost = static_cast<std::uint64_t>(std::max(0.0, std::round(whole - usual_.Minimum())));
+        lag -= static_cast<double>(lost);
+        Rebase(now_s, lag);
     } else {
-        const double usual = WindowMinimum(now_s, lag);
-        if (lag - usual > threshold_) lost = static_cast<std::uint64_t>(std::llround(lag - usual));
-    }
-    if (lost > 0) {
-        window_.clear();
-        WindowMinimum(now_s, lag - static_cast<double>(lost));
+        usual_.Add(now_s, lag);
+        recent_.Add(now_s, lag);
+        const double excess = recent_.Minimum() - usual_.Minimum();
+        if (recent_.Full(now_s) && excess > threshold_) {
+            lost = static_cast<std::uint64_t>(std::round(excess));
+            // The lags seen since the loss were all short by it; the usual level stays.
+            const double usual = usual_.Minimum();
+            usual_.Clear();
+            recent_.Clear();
+            usual_.Add(now_s, usual);
+            recent_.Add(now_s, lag - static_cast<double>(lost));
+        }
     }
     lost_ += lost;
     index_ += lost + count;

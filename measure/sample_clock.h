@@ -2,6 +2,11 @@
 // numbers and drops its oldest buffers without a mark when a client falls behind, and a
 // reconnection leaves a hole: the only witness is that fewer samples came than the elapsed time
 // and the sample rate promise. The clock places each gap on the run's sample index.
+//
+// Samples arrive late at times (the network, the scheduler) and then catch up, so a loss is
+// only counted once the lag behind the wall clock has stayed above its usual level for a
+// while: a late buffer is followed by prompt ones, a lost one never comes. The gap is then
+// placed before the samples of the moment it was confirmed, up to that while after it happened.
 #pragma once
 
 #include <cstddef>
@@ -25,24 +30,43 @@ public:
 
     std::uint64_t NextIndex() const { return index_; }
     std::uint64_t Lost() const { return lost_; }
-    double Threshold() const { return threshold_; }
     bool Started() const { return started_; }
 
 private:
+    // The smallest lag within a span of time, kept as a deque of increasing lags.
+    class WindowMinimum {
+    public:
+        explicit WindowMinimum(double span_s) : span_(span_s) {}
+        void Add(double t, double lag);
+        double Minimum() const { return entries_.front().second; }
+        bool Empty() const { return entries_.empty(); }
+        // True once the window has seen a whole span of arrivals.
+        bool Full(double t) const { return !entries_.empty() && t - since_ >= span_; }
+        void Clear() { entries_.clear(); }
+
+    private:
+        double span_;
+        double since_ = 0;
+        std::deque<std::pair<double, double>> entries_;
+    };
+
     double Lag(double now_s, std::uint64_t index) const { return (now_s - t0_) * rate_ - static_cast<double>(index); }
-    double WindowMinimum(double now_s, double lag);
+    double WholeBuffers(std::size_t count) const;
+    void Rebase(double now_s, double lag);
 
     double rate_;
+    std::size_t buffer_;
     double threshold_;
     bool started_ = false;
     bool reconnected_ = false;
     double t0_ = 0;
     std::uint64_t index_ = 0;
     std::uint64_t lost_ = 0;
-    // The smallest lag of the last half minute: the level of ordinary network delay, which the
-    // lag returns to after every burst. Slow clock drift between the device and the computer
-    // moves it a little; a loss moves it at once.
-    std::deque<std::pair<double, double>> window_;  // (time, lag), lags increasing
+    // The usual lag: the least of the last half minute, the level of ordinary delay (a device
+    // clock a few ppm off moves it only slowly). And the least of the last moments: when even
+    // that stays above the usual level, samples are missing, not late.
+    WindowMinimum usual_;
+    WindowMinimum recent_;
 };
 
 }  // namespace corvane::measure

@@ -148,7 +148,12 @@ void ReadExactly(const Socket& socket, std::span<std::uint8_t> out, std::chrono:
         if (left.count() <= 0)
             throw MeasureError("the server sent " + std::to_string(done) + " of " + std::to_string(out.size()) +
                                " bytes within " + std::to_string(limit.count()) + " ms");
-        done += ReadSome(socket, out.subspan(done), left);
+        try {
+            done += ReadSome(socket, out.subspan(done), left);
+        } catch (const SourceLost& e) {
+            throw MeasureError(e.Message() + " after " + std::to_string(done) + " of " + std::to_string(out.size()) +
+                               " bytes");
+        }
     }
 }
 

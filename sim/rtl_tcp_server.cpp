@@ -90,6 +90,7 @@ void RtlTcpServer::Serve(Socket client) {
     }
     // The sky went on turning while nobody listened: begin where it is now.
     const auto due = static_cast<std::uint64_t>(std::max(0.0, (now - start_s_) * rate));
+    if (due > index_ && sent_ > 0) missed_ += due - index_;
     index_ = std::max(index_, due);
     generator->Skip(index_);
     std::vector<std::uint8_t> buffer(2 * kBuffer);

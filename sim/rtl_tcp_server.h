@@ -39,6 +39,8 @@ public:
     std::uint16_t Port() const { return port_; }
     std::uint64_t SamplesSent() const { return sent_.load(); }
     std::uint64_t SamplesDropped() const { return dropped_.load(); }
+    // Samples of the sky that passed while no client was connected (after the first).
+    std::uint64_t SamplesMissed() const { return missed_.load(); }
     int Connections() const { return connections_.load(); }
     double SampleRate_Hz() const { return rate_.load(); }
     std::vector<rtltcp::CommandMessage> Commands() const;
@@ -52,7 +54,7 @@ private:
     Socket listener_;
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
-    std::atomic<std::uint64_t> sent_{0}, dropped_{0};
+    std::atomic<std::uint64_t> sent_{0}, dropped_{0}, missed_{0};
     std::atomic<int> connections_{0};
     std::atomic<double> rate_;
     bool disconnected_ = false;

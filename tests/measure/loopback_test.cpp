@@ -2,6 +2,7 @@
 // drift scan and line measured by a whole run, its recording and its replay.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numeric>
@@ -93,6 +94,86 @@ TEST(Loopback, SpectrumChannelsScatterByOneOverRootK) {
     p.insert(p.end(), power.begin() + 515, power.end());
     EXPECT_NEAR(RelativeScatter(p), 1.0 / std::sqrt(64.0), 0.1 / std::sqrt(64.0));
     EXPECT_NEAR(Mean(p), 2 * (100 + 1.0 / 12.0), 0.03 * 200);
+}
+
+// A line injected 150 kHz above the rest frequency reads v_radio = -c 150 kHz / f0 = -31.659 km/s.
+TEST(Loopback, LineAboveTheRestFrequencyReadsItsRadioVelocity) {
+    SimulatorSettings s = Sky(1.024e6, 10.0);
+    s.sky.lineOffset_Hz = 150e3;
+    s.sky.lineFwhm_Hz = 50e3;
+    s.sky.lineAmplitude = 4.0;
+    ServedSky sky(s);
+    TemporaryFolder folder;
+    RunSettings settings = Measure(1.024e6, 0.1, 0.6, folder.Path());
+    settings.source.centre_Hz = hi::kRestFrequency_Hz;
+    settings.recording.enabled = false;
+    settings.framesPerSpectrum = 512;
+    RadiometerRun run(sky.Factory(), settings);
+    const auto snapshot = RunToEnd(run);
+    ASSERT_TRUE(snapshot->spectrum) << snapshot->status.message;
+    const auto& p = snapshot->spectrum->power;
+    const auto& v = *snapshot->velocities_kms;
+    // The line's centre: the power-weighted mean velocity of the channels above half its peak.
+    const double floor = 2 * (100 + 1.0 / 12.0);
+    const double peak = *std::max_element(p.begin(), p.end()) - floor;
+    double weight = 0, sum = 0;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        if (p[k] - floor < peak / 2) continue;
+        weight += p[k] - floor;
+        sum += (p[k] - floor) * v[k];
+    }
+    const double channel_kms = hi::VelocityResolution_kms(1.024e6 / 1024);
+    EXPECT_NEAR(sum / weight, -31.659, channel_kms);
+    EXPECT_NEAR(peak / floor, 4.0, 0.4);
+}
+
+// A server that goes away leaves a gap row of about the samples it missed, a recording whose
+// every row reads back, and a run that reconnects by itself; the raw recording replays to the
+// same integrations, gap and all.
+TEST(Loopback, DisconnectLeavesAGapAndReplayGivesTheSameIntegrations) {
+    SimulatorSettings s = Sky(1.024e6, 10.0);
+    s.disconnectAt_s = 0.8;
+    ServedSky sky(s);
+    TemporaryFolder folder;
+    RunSettings settings = Measure(1.024e6, 0.05, 2.5, folder.Path());
+    settings.recording.raw = true;
+    RadiometerRun live(sky.Factory(), settings);
+    const auto snapshot = RunToEnd(live);
+    ASSERT_EQ(snapshot->status.state, RunState::kFinished) << snapshot->status.message;
+    EXPECT_EQ(snapshot->status.reconnections, 1);
+    EXPECT_EQ(snapshot->status.gaps, 1u);
+    EXPECT_NEAR(static_cast<double>(snapshot->status.samplesLost), static_cast<double>(sky.Server().SamplesMissed()),
+                0.03 * 1.024e6);
+
+    // Every row of the power recording reads back; exactly one is a gap row.
+    std::ifstream csv(snapshot->status.recordingPath);
+    ASSERT_TRUE(csv) << snapshot->status.recordingPath;
+    std::string line;
+    int rows = 0, gapRows = 0;
+    while (std::getline(csv, line)) {
+        if (line.empty() || line[0] == '#' || line.rfind("utc,", 0) == 0) continue;
+        ++rows;
+        if (line.find(",gap,") != std::string::npos) ++gapRows;
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 7) << line;
+    }
+    const auto integrations = AllIntegrations(*snapshot);
+    EXPECT_EQ(gapRows, 1);
+    EXPECT_EQ(rows, static_cast<int>(integrations.size()) + 1);
+
+    const std::string base = snapshot->status.recordingPath.substr(0, snapshot->status.recordingPath.size() - 10);
+    RunSettings again = settings;
+    again.recording.enabled = false;
+    RadiometerRun replay([base] { return std::make_unique<SigmfSource>(base + ".sigmf-meta"); }, again);
+    const auto replayed = RunToEnd(replay);
+    ASSERT_EQ(replayed->status.state, RunState::kFinished) << replayed->status.message;
+    const auto same = AllIntegrations(*replayed);
+    ASSERT_EQ(same.size(), integrations.size());
+    for (std::size_t k = 0; k < same.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(same[k].firstIndex, integrations[k].firstIndex);
+        EXPECT_EQ(same[k].lostBefore, integrations[k].lostBefore);
+        EXPECT_NEAR(same[k].power / integrations[k].power, 1.0, 1e-4);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// SigMF recordings: metadata read or refused with a message naming what is wrong, and data files
+// that are cut short, empty or not files at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <fstream>
+
+#include "loopback.h"
+#include "measure_error.h"
+#include "sigmf.h"
+#include "sigmf_source.h"
+
+namespace corvane::measure {
+namespace {
+
+const std::string kGood = R"({"global": {"core:datatype": "cu8", "core:sample_rate": 2400000, "core:version": "1.0.0"},
+ "captures": [{"core:sample_start": 0, "core:frequency": 1420405752, "core:datetime": "2026-12-12T21:00:00.000Z"},
+              {"core:sample_start": 1000, "core:frequency": 1420405752, "core:datetime": "2026-12-12T21:00:01.000Z"}]})";
+
+TEST(SigmfMeta, ReadsWhatARecordingNeeds) {
+    const SigmfMeta meta = ParseSigmfMeta(kGood);
+    EXPECT_EQ(meta.type, SigmfType::kCu8);
+    EXPECT_EQ(meta.sampleRate_Hz, 2.4e6);
+    ASSERT_EQ(meta.captures.size(), 2u);
+    EXPECT_EQ(meta.captures[1].sampleStart, 1000u);
+    EXPECT_DOUBLE_EQ(meta.captures[1].utc_s - meta.captures[0].utc_s, 1.0);
+    // Written and read again, it is the same.
+    const SigmfMeta again = ParseSigmfMeta(SigmfMetaJson(meta, "test"));
+    EXPECT_EQ(again.captures.size(), 2u);
+    EXPECT_DOUBLE_EQ(again.captures[1].utc_s, meta.captures[1].utc_s);
+}
+
+TEST(SigmfMeta, BrokenMetadataSaysWhatIsWrong) {
+    struct Case {
+        std::string json;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "is not valid JSON"},
+        {"{\"global\": ", "is not valid JSON"},
+        {"[1, 2]", "is not a JSON object"},
+        {"{}", "has no \"global\""},
+        {R"({"global": 5, "captures": []})", "\"global\" that is not an object"},
+        {R"({"global": {"core:sample_rate": 1e6}, "captures": []})", "has no \"core:datatype\""},
+        {R"({"global": {"core:datatype": "ci16_le", "core:sample_rate": 1e6}})",
+         "\"ci16_le\"; Corvane replays \"cu8\" and \"cf32_le\""},
+        {R"({"global": {"core:datatype": 8, "core:sample_rate": 1e6}})", "the data type \"8\""},
+        {R"({"global": {"core:datatype": "cu8"}})", "has no \"core:sample_rate\""},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": "fast"}})", "core:sample_rate as string"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": -1}})", "not a positive number"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}})", "has no \"captures\""},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": []})", "has no captures"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [3]})",
+         "capture 1 that is not an object"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": -1, "core:frequency": 1e9, "core:datetime": "2026-12-12T21:00:00Z"}]})",
+         "core:sample_start of capture 1"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 0, "core:datetime": "2026-12-12T21:00:00Z"}]})",
+         "has no \"core:frequency\" in capture 1"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 0, "core:frequency": 1e9, "core:datetime": "2027-02-30T21:00:00Z"}]})",
+         "not a UTC time"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 5, "core:frequency": 1e9, "core:datetime": "2026-12-12T21:00:00Z"}]})",
+         "does not start at sample 0"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 0, "core:frequency": 1e9, "core:datetime": "2026-12-12T21:00:00Z"}, {"core:sample_start": 0, "core:frequency": 1e9, "core:datetime": "2026-12-12T21:00:00Z"}]})",
+         "capture 2 starting before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            ParseSigmfMeta(c.json);
+            ADD_FAILURE() << "accepted";
+        } catch (const MeasureError& e) {
+            EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
+        }
+    }
+}
+
+class SigmfFiles : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& meta, std::size_t dataBytes) {
+        const std::string base = (folder_.Path() / name).string();
+        std::ofstream(base + ".sigmf-meta") << meta;
+        std::ofstream data(base + ".sigmf-data", std::ios::binary);
+        for (std::size_t k = 0; k < dataBytes; ++k) data.put(static_cast<char>(k % 2 ? 140 : 120));
+        return base;
+    }
+    testing::TemporaryFolder folder_;
+};
+
+TEST_F(SigmfFiles, ReplaysWholeSamplesAndMarksTheGapBetweenCaptures) {
+    const std::string base = Write("two", kGood, 2 * 1500 + 1);  // ends one byte into a sample
+    SigmfSource source(base + ".sigmf-data");
+    EXPECT_NE(source.Notice().find("ends 1 bytes into a sample"), std::string::npos) << source.Notice();
+    source.Start(SourceSettings{});
+    std::array<Sample, 4096> out;
+    ReadResult first = source.Read(out);
+    EXPECT_EQ(first.count, 1000u);  // up to the second capture
+    EXPECT_EQ(first.lostBefore, 0u);
+    EXPECT_EQ(out[0], Sample(-7.5f, 12.5f));
+    ReadResult second = source.Read(out);
+    EXPECT_EQ(second.count, 500u);
+    EXPECT_EQ(second.lostBefore, 2400000u - 1000u);  // one second between captures of 1000 samples
+    EXPECT_EQ(source.Read(out).count, 0u);
+    EXPECT_TRUE(source.AtEnd());
+}
+
+TEST_F(SigmfFiles, UnusableRecordingsAreRefusedWithAMessage) {
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string message;
+    };
+    const std::string truncated = Write("truncated", kGood, 2 * 999);
+    const std::string missingData = Write("nodata", kGood, 0);
+    std::filesystem::remove(missingData + ".sigmf-data");
+    const std::string dir = (folder_.Path() / "dir").string();
+    std::filesystem::create_directories(dir + ".sigmf-meta");
+    const std::string fifo = (folder_.Path() / "fifo").string();
+    ::mkfifo((fifo + ".sigmf-meta").c_str(), 0600);
+    const Case cases[] = {
+        {"a data file shorter than its captures", truncated,
+         "is truncated: it holds 999 samples, but capture 2 starts at sample 1000"},
+        {"no data file", missingData, "cannot open the recording's data file"},
+        {"no recording at all", (folder_.Path() / "none").string(), "cannot open the recording's metadata"},
+        {"a folder", dir, "is not a regular file"},
+        {"a FIFO, which would hang a reader", fifo, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            SigmfSource source(c.path);
+            ADD_FAILURE() << "accepted";
+        } catch (const MeasureError& e) {
+            EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane::measure
