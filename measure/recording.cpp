@@ -103,8 +103,15 @@ Recorder::File Recorder::Create(const std::string& path) {
 }
 
 void Recorder::Put(std::FILE* f, const std::string& text, const std::string& path) {
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0)
-        throw MeasureError("the recording \"" + path + "\" stopped: " + Why(errno));
+    const long before = std::ftell(f);
+    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) {
+        const int error = errno;
+        // Whatever part of the rows got out is taken back, so that the file ends on a whole row.
+        if (before >= 0 && ::ftruncate(::fileno(f), before) != 0) {
+            // Nothing more to do: a reader skips a last line without its newline.
+        }
+        throw MeasureError("the recording \"" + path + "\" stopped: " + Why(error));
+    }
     bytes_ += text.size();
 }
 

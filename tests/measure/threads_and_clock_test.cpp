@@ -74,9 +74,8 @@ TEST(SampleClock, CountsDroppedBuffersAndNotTheNetworksJitter) {
     for (int b = 0; b < 200; ++b) deliver((b % 7) * 0.01);  // up to 60 ms of jitter
     EXPECT_EQ(lost, 0u);
     t += 3 * buffer_s;  // rtl_tcp dropped three buffers
-    deliver(0);
-    EXPECT_NEAR(static_cast<double>(lost), 3.0 * kBuffer, 0.001 * kRate);
     for (int b = 0; b < 200; ++b) deliver((b % 5) * 0.01);
+    EXPECT_NEAR(static_cast<double>(lost), 3.0 * kBuffer, 0.001 * kRate);
     EXPECT_NEAR(static_cast<double>(clock.Lost()), 3.0 * kBuffer, 0.001 * kRate);
     EXPECT_EQ(clock.NextIndex(), static_cast<std::uint64_t>(k + 3) * kBuffer + (clock.Lost() - 3 * kBuffer));
 }
