@@ -1,0 +1,45 @@
+// The Radiometer's inputs as a setup keeps them, texts by key ("radiometer.tau"), turned into a
+// run's settings and its source; shared by the window and corvane-record.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "radiometer_run.h"
+#include "sample_source.h"
+#include "station_texts.h"
+
+namespace corvane::measure {
+
+const std::vector<ToolInput>& RadiometerInputTexts();
+// The setup's text for a key, or the input's initial one.
+std::string RadiometerText(const ToolTexts& texts, const std::string& key);
+
+// The three kinds of source, as "radiometer.source" names them.
+inline constexpr const char* kRtlTcp = "rtl_tcp";
+inline constexpr const char* kSoapy = "SoapySDR";
+inline constexpr const char* kRecording = "recording";
+
+struct RadiometerPlan {
+    std::string source = kRtlTcp;
+    std::string host;
+    std::uint16_t port = 1234;
+    std::string device;     // SoapySDR arguments
+    std::string recording;  // a SigMF recording to replay
+    RunSettings run;
+};
+
+// Reads the texts; each unusable one adds a problem under its key and leaves its default.
+// mainFrequency_MHz is the main window's operating frequency, the centre when none is given.
+RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequency_MHz, double nowUtc_s,
+                            std::vector<TextProblem>& problems);
+// A new source as the plan says (the run makes one for every connection).
+std::unique_ptr<SampleSource> MakeSource(const RadiometerPlan& plan);
+
+// Where runs are recorded unless told otherwise: ~/Corvane/recordings/2026-12-12 (UTC date).
+std::string DefaultRecordingFolder(double utc_s);
+// Frames of N channels, overlapping by half, that fill the given time at the given rate.
+std::size_t FramesFor(double seconds, double rate_Hz, std::size_t channels);
+
+}  // namespace corvane::measure
