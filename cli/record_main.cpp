@@ -48,8 +48,8 @@ std::string StatusLine(const RunStatus& s) {
                   "LSB  clipped %.3f %%  recorded %s",
                   FormatUtc(UtcNow_s(), 0).c_str(), elapsed / 3600, elapsed / 60 % 60, elapsed % 60,
                   static_cast<unsigned long long>(s.samplesReceived), static_cast<unsigned long long>(s.samplesLost),
-                  static_cast<unsigned long long>(s.gaps), s.measuredRate_Hz / 1e6, s.adcRms,
-                  100 * s.clippedFraction, Bytes(static_cast<double>(s.recordingBytes)).c_str());
+                  static_cast<unsigned long long>(s.gaps), s.measuredRate_Hz / 1e6, s.adcRms, 100 * s.clippedFraction,
+                  Bytes(static_cast<double>(s.recordingBytes)).c_str());
     return text;
 }
 
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "folder to record into (default ~/Corvane/recordings/DATE)");
     app.add_flag("--raw", raw, "also record the raw I/Q as SigMF (2.4 MS/s is 17 GB an hour)");
     app.add_option("--status-every", statusEvery, "seconds between status lines (default 60)")
-        ->check(CLI::PositiveNumber)->group("");
+        ->check(CLI::PositiveNumber)
+        ->group("");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -114,9 +115,12 @@ int main(int argc, char** argv) {
         texts["radiometer.source"] = kRecording;
         texts["radiometer.recording"] = replay;
     }
-    for (const auto& [key, value] : {std::pair{"radiometer.centre", &frequency}, {"radiometer.rate", &rate},
-                                     {"radiometer.gain", &gain}, {"radiometer.tau", &tau},
-                                     {"radiometer.channels", &channels}, {"radiometer.spectrum", &spectrum},
+    for (const auto& [key, value] : {std::pair{"radiometer.centre", &frequency},
+                                     {"radiometer.rate", &rate},
+                                     {"radiometer.gain", &gain},
+                                     {"radiometer.tau", &tau},
+                                     {"radiometer.channels", &channels},
+                                     {"radiometer.spectrum", &spectrum},
                                      {"radiometer.folder", &out}})
         if (!value->empty()) texts[key] = *value;
     if (raw) texts["radiometer.raw"] = "yes";

@@ -118,12 +118,15 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
         const auto main = Number(mainFrequency_MHz);
         run.source.centre_Hz = main && *main > 0 ? *main * 1e6 : 1420.405751768e6;
     } else {
-        run.source.centre_Hz = r.Within("radiometer.centre", 0.001, 100000, 1420.405751768, "a frequency from 0.001 to 100 000 MHz") * 1e6;
+        run.source.centre_Hz =
+            r.Within("radiometer.centre", 0.001, 100000, 1420.405751768, "a frequency from 0.001 to 100 000 MHz") * 1e6;
     }
-    run.source.sampleRate_Hz = r.Within("radiometer.rate", 0.001, 100, 2.4, "a sample rate from 0.001 to 100 MS/s") * 1e6;
+    run.source.sampleRate_Hz =
+        r.Within("radiometer.rate", 0.001, 100, 2.4, "a sample rate from 0.001 to 100 MS/s") * 1e6;
     if (const std::string gain = r.Text("radiometer.gain"); !gain.empty())
         run.source.gain_dB = r.Within("radiometer.gain", -20, 100, 0, "a gain from -20 to 100 dB (empty: automatic)");
-    const double channels = r.Within("radiometer.channels", 256, 65536, 4096, "a number of channels from 256 to 65 536");
+    const double channels =
+        r.Within("radiometer.channels", 256, 65536, 4096, "a number of channels from 256 to 65 536");
     run.channels = static_cast<std::size_t>(std::llround(channels));
     if (std::round(channels) != channels) r.Problem("radiometer.channels", "the number of channels is a whole number");
     run.tau_s = r.Within("radiometer.tau", 0.001, 3600, 1, "an integration time from 0.001 to 3600 s");

@@ -1,0 +1,134 @@
+"""corvane-record and corvane-sim as a user runs them: a night cut short by SIGTERM or by kill -9,
+a source that never comes, a disk that fills, bad usage; each with its exit status and files.
+
+Usage: record_test.py <corvane-record> <corvane-sim>
+"""
+import csv
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+RECORD, SIM = sys.argv[1], sys.argv[2]
+failures = []
+passed = [0]
+
+
+def check(condition, what):
+    if condition:
+        passed[0] += 1
+    else:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+class Sim:
+    """corvane-sim on a free loopback port."""
+
+    def __init__(self, *args):
+        self.p = subprocess.Popen([SIM, "--port", "0", *args], stdout=subprocess.PIPE, text=True)
+        self.port = int(self.p.stdout.readline().strip().rsplit(":", 1)[1])
+
+    def stop(self):
+        self.p.send_signal(signal.SIGINT)
+        out = self.p.communicate(timeout=10)[0]
+        return self.p.returncode, out
+
+
+def power_rows(folder):
+    files = glob.glob(os.path.join(folder, "*-power.csv"))
+    if len(files) != 1:
+        return None
+    with open(files[0], newline="") as f:
+        lines = [l for l in f.read().split("\n") if l and not l.startswith("#")]
+    return list(csv.DictReader(lines))
+
+
+def record(*args, timeout=60):
+    return subprocess.run([RECORD, *args], capture_output=True, text=True, timeout=timeout)
+
+
+work = tempfile.mkdtemp()
+try:
+    # A run to its duration: exit 0, rows of 0.25 s, the sample count said.
+    sim = Sim("--rate", "1024000")
+    out = os.path.join(work, "duration")
+    r = record("--rtl-tcp", "127.0.0.1:%d" % sim.port, "--rate", "1.024", "--duration", "3", "--tau", "0.25",
+               "--out", out)
+    check(r.returncode == 0, "a run to its duration exits 0: %r" % r.stderr)
+    rows = power_rows(out)
+    check(rows is not None and len(rows) == 12, "twelve rows of 0.25 s: %r" % (rows and len(rows)))
+    check("3072000 samples, 0 lost" in r.stderr, "the end says what was measured: %r" % r.stderr)
+    code, said = sim.stop()
+    check(code == 0 and "corvane-sim: sent" in said, "the simulator says what it sent: %r" % said)
+
+    # SIGTERM in the middle: exit 0 and every row written is whole.
+    sim = Sim("--rate", "1024000")
+    out = os.path.join(work, "term")
+    p = subprocess.Popen([RECORD, "--rtl-tcp", "127.0.0.1:%d" % sim.port, "--rate", "1.024", "--tau", "0.1",
+                          "--out", out], stderr=subprocess.PIPE, text=True)
+    time.sleep(2.0)
+    p.send_signal(signal.SIGTERM)
+    err = p.communicate(timeout=20)[1]
+    check(p.returncode == 0, "SIGTERM ends cleanly with 0: %r" % err)
+    rows = power_rows(out)
+    check(rows and len(rows) >= 10 and all(r["power"] for r in rows), "the rows before SIGTERM are there")
+
+    # kill -9 in the middle: every row on disk reads back whole.
+    out = os.path.join(work, "kill")
+    p = subprocess.Popen([RECORD, "--rtl-tcp", "127.0.0.1:%d" % sim.port, "--rate", "1.024", "--tau", "0.05",
+                          "--out", out], stderr=subprocess.DEVNULL)
+    time.sleep(2.0)
+    p.kill()
+    p.wait()
+    path = glob.glob(os.path.join(out, "*-power.csv"))[0]
+    text = open(path).read()
+    check(text.endswith("\n"), "a killed recording ends on a whole row")
+    rows = power_rows(out)
+    check(rows and len(rows) >= 20 and all(len(r) == 8 and r["power"] for r in rows),
+          "every flushed row of a killed recording reads back")
+    sim.stop()
+
+    # Nothing listening: exit 1 at once, with the reason.
+    r = record("--rtl-tcp", "127.0.0.1:%d" % sim.port, "--out", os.path.join(work, "none"), timeout=20)
+    check(r.returncode == 1 and "nothing is listening on 127.0.0.1:%d" % sim.port in r.stderr,
+          "a source that never came: exit 1 and why: %d %r" % (r.returncode, r.stderr))
+
+    # Bad usage: exit 2 with the input named.
+    for args, said in [(["--tau", "0"], "radiometer.tau"), (["--channels", "100"], "radiometer.channels"),
+                       (["--rate", "fast"], "radiometer.rate"), (["--soapy", "x", "--replay", "y"], "excludes"),
+                       (["--bogus"], "bogus"), ([os.path.join(work, "missing.corvane")], "missing.corvane")]:
+        r = record(*args, timeout=20)
+        check(r.returncode == 2 and said in r.stderr, "bad usage %r: exit 2 naming it: %d %r" % (args, r.returncode, r.stderr))
+
+    # A SoapySDR string that matches nothing, and a broken recording: exit 1 with the reason.
+    r = record("--soapy", "driver=nosuchdriver", "--out", os.path.join(work, "soapy"), timeout=20)
+    check(r.returncode == 1 and 'no SoapySDR device matches "driver=nosuchdriver"' in r.stderr,
+          "an unmatched device string: %d %r" % (r.returncode, r.stderr))
+    open(os.path.join(work, "broken.sigmf-meta"), "w").write('{"global": {"core:datatype": "ci16_le"}}')
+    open(os.path.join(work, "broken.sigmf-data"), "w").write("")
+    r = record("--replay", os.path.join(work, "broken.sigmf-meta"), "--out", os.path.join(work, "replay"), timeout=20)
+    check(r.returncode == 1 and '"ci16_le"' in r.stderr, "a recording of a wrong type: %d %r" % (r.returncode, r.stderr))
+
+    # A disk that fills: a 1 MB tmpfs in a mount namespace of its own (root only).
+    if os.geteuid() == 0 and shutil.which("unshare"):
+        sim = Sim("--rate", "1024000")
+        script = ("mount -t tmpfs -o size=1m tmpfs %s && %s --rtl-tcp 127.0.0.1:%d --rate 1.024 --tau 0.01 "
+                  "--channels 8192 --spectrum 0.05 --duration 30 --out %s/night; echo status $?; "
+                  "tail -c 200 %s/night/*-power.csv | tail -n 1 | tr -cd , | wc -c"
+                  % (work, RECORD, sim.port, work, work))
+        os.makedirs(work, exist_ok=True)
+        r = subprocess.run(["unshare", "-m", "sh", "-c", script], capture_output=True, text=True, timeout=60)
+        check("status 1" in r.stdout and "the disk is full" in r.stderr,
+              "a full disk: exit 1 and why: %r %r" % (r.stdout, r.stderr[-400:]))
+        check(r.stdout.strip().endswith("7"), "the last row on a full disk is whole: %r" % r.stdout)
+        sim.stop()
+finally:
+    shutil.rmtree(work, ignore_errors=True)
+
+print("record_test: %d passed, %d failed" % (passed[0], len(failures)))
+sys.exit(1 if failures else 0)

@@ -1,0 +1,64 @@
+// The SoapySDR path through Soapy's own factory, with the simulated receiver loaded as a module.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "loopback.h"
+#include "measure_error.h"
+#include "soapy_source.h"
+
+namespace corvane::measure {
+namespace {
+
+TEST(Soapy, SimulatedNoiseHasTheRadiometersMeanPower) {
+    RunSettings settings;
+    settings.source.sampleRate_Hz = 1e6;
+    settings.tau_s = 0.01;
+    settings.duration_s = 1.0;
+    settings.channels = 1024;
+    settings.framesPerSpectrum = 16;
+    settings.recording.enabled = false;
+    RadiometerRun run([] { return std::make_unique<SoapySource>("driver=corvanesim,rms=8"); }, settings);
+    const auto s = testing::RunToEnd(run);
+    ASSERT_EQ(s->status.state, RunState::kFinished) << s->status.message;
+    EXPECT_EQ(s->status.source, "SoapySDR driver=corvanesim,rms=8");
+    const auto all = testing::AllIntegrations(*s);
+    ASSERT_GT(all.size(), 80u);
+    double sum = 0, n = 0;
+    for (const Integration& i : all) {
+        sum += i.power * static_cast<double>(i.samples);
+        n += static_cast<double>(i.samples);
+    }
+    // Floats, not 8-bit samples: no quantisation noise, 2 sigma^2.
+    EXPECT_NEAR(sum / n / (2 * 64.0), 1.0, 3.0 / std::sqrt(n));
+    EXPECT_EQ(s->status.samplesLost, 0u);
+}
+
+TEST(Soapy, ADeviceStringThatMatchesNothingSaysWhatThereIs) {
+    SoapySource source("driver=nosuchthing");
+    try {
+        source.Start(SourceSettings{});
+        ADD_FAILURE() << "no error";
+    } catch (const MeasureError& e) {
+        EXPECT_NE(e.Message().find("no SoapySDR device matches \"driver=nosuchthing\""), std::string::npos)
+            << e.Message();
+        EXPECT_NE(e.Message().find("driver=corvanesim"), std::string::npos) << e.Message();
+    }
+}
+
+TEST(Soapy, ARateTheDeviceRefusesNamesItsRanges) {
+    SoapySource source("driver=corvanesim");
+    SourceSettings settings;
+    settings.sampleRate_Hz = 5e7;
+    try {
+        source.Start(settings);
+        ADD_FAILURE() << "no error";
+    } catch (const MeasureError& e) {
+        EXPECT_NE(e.Message().find("cannot sample at 50000000 Hz: it takes 1000-10000000 Hz"), std::string::npos)
+            << e.Message();
+    }
+}
+
+}  // namespace
+}  // namespace corvane::measure
