@@ -65,7 +65,12 @@ RadiometerRun::RadiometerRun(SourceFactory factory, RunSettings settings)
     if (settings_.framesPerSpectrum < 1) throw MeasureError("a spectrum averages at least one frame");
     if (!(settings_.duration_s > 0)) throw MeasureError("a run lasts more than 0 seconds");
     recordRaw_ = settings_.recording.enabled && settings_.recording.raw;
-    snapshot_.store(std::make_shared<const Snapshot>());
+    snapshot_ = std::make_shared<const Snapshot>();
+}
+
+std::shared_ptr<const Snapshot> RadiometerRun::Latest() const {
+    std::lock_guard lock(snapshotMutex_);
+    return snapshot_;
 }
 
 RadiometerRun::~RadiometerRun() {
@@ -350,7 +355,8 @@ void RadiometerRun::Publish(bool force) {
         status_.clippedFraction = last_.clippedFraction;
         s->status = status_;
     }
-    snapshot_.store(std::move(s));
+    std::lock_guard lock(snapshotMutex_);
+    snapshot_ = std::move(s);
 }
 
 // ---- writing -----------------------------------------------------------------------------

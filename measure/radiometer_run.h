@@ -87,7 +87,7 @@ public:
     void Wait();
     bool Ended() const { return ended_.load(); }
 
-    std::shared_ptr<const Snapshot> Latest() const { return snapshot_.load(); }
+    std::shared_ptr<const Snapshot> Latest() const;
 
 private:
     struct WriterItem;
@@ -137,7 +137,10 @@ private:
     Integration last_;
     std::deque<std::pair<double, std::uint64_t>> arrivals_;  // (steady time, samples so far)
     double lastPublish_ = 0;
-    std::atomic<std::shared_ptr<const Snapshot>> snapshot_;
+    // The newest snapshot. A mutex held for a pointer's copy, not std::atomic<shared_ptr>, whose
+    // lock bit ThreadSanitizer cannot see.
+    mutable std::mutex snapshotMutex_;
+    std::shared_ptr<const Snapshot> snapshot_;
 
     // The writer and its queue.
     std::mutex queueMutex_;

@@ -12,7 +12,8 @@ double UtcNow_s();
 std::string FormatUtc(double utc_s, int decimals = 3);
 // "20261212T211358Z", for file names.
 std::string FormatUtcCompact(double utc_s);
-// Reads "YYYY-MM-DDTHH:MM:SS[.fraction]Z"; nothing for any other text or an impossible date.
+// Reads "YYYY-MM-DDTHH:MM:SS[.fraction]Z" of the years 1970-2199; nothing for any other text or
+// an impossible date.
 std::optional<double> ParseUtc(const std::string& text);
 
 }  // namespace corvane::measure

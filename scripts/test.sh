@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test: the whole suite in the default
-# preset and under AddressSanitizer + UndefinedBehaviorSanitizer, a minute of fuzzing for each
+# preset and under AddressSanitizer + UndefinedBehaviorSanitizer, the measuring library's under
+# ThreadSanitizer, a minute of fuzzing for each
 # libFuzzer target, a real print through CUPS, and the Debian package built, validated,
 # installed and started.
 set -euo pipefail
@@ -14,6 +15,12 @@ for preset in default asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "=== tsan ==="
+# The measuring library, its programs and tests under ThreadSanitizer: its threads share a ring,
+# snapshots and a writer queue.
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
 echo "=== fuzzing ==="
 bash fuzz/run_fuzzers.sh 60
 echo "=== print through CUPS ==="

@@ -2,6 +2,7 @@
 // ThreadSanitizer too), and the sample clock's account of lost samples.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "block_ring.h"
@@ -14,7 +15,7 @@ namespace {
 TEST(BlockRing, EveryCommittedBlockArrivesOnceInOrderOrIsCountedAsDropped) {
     BlockRing ring(8, 16);
     constexpr std::uint64_t kBlocks = 200000;
-    std::uint64_t dropped = 0;
+    std::atomic<std::uint64_t> dropped{0};
     std::thread producer([&] {
         for (std::uint64_t b = 0; b < kBlocks; ++b) {
             IqBlock* block = ring.FreeBlock();

@@ -1,0 +1,26 @@
+// libFuzzer target: any bytes as a SigMF recording's metadata. Every refusal is a MeasureError;
+// whatever is read must write back and read again to the same recording.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "measure_error.h"
+#include "sigmf.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace corvane::measure;
+    try {
+        const SigmfMeta meta = ParseSigmfMeta(std::string(reinterpret_cast<const char*>(data), size));
+        const SigmfMeta again = ParseSigmfMeta(SigmfMetaJson(meta, "fuzz"));
+        if (again.type != meta.type || again.sampleRate_Hz != meta.sampleRate_Hz ||
+            again.captures.size() != meta.captures.size())
+            std::abort();
+        for (std::size_t k = 0; k < meta.captures.size(); ++k)
+            if (again.captures[k].sampleStart != meta.captures[k].sampleStart ||
+                again.captures[k].lostBefore != meta.captures[k].lostBefore)
+                std::abort();
+    } catch (const MeasureError&) {
+    }
+    return 0;
+}
