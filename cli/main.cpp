@@ -35,7 +35,8 @@ void ApplySet(Setup& setup, const std::string& assignment) {
     const std::size_t eq = assignment.find('=');
     if (eq == std::string::npos) throw CLI::ValidationError("--set", "expects FIELD=TEXT, got \"" + assignment + "\"");
     const std::string key = assignment.substr(0, eq);
-    if (key.rfind("budget.", 0) == 0 || key.rfind("planner.", 0) == 0) {  // a tool window's input
+    if (key.rfind("budget.", 0) == 0 || key.rfind("planner.", 0) == 0 ||
+        key.rfind("radiometer.", 0) == 0) {  // a tool window's input
         setup.tools[key] = assignment.substr(eq + 1);
         return;
     }

@@ -17,6 +17,7 @@
 #include "radiometer_texts.h"
 #include "recording.h"
 #include "revision.h"
+#include "run_texts.h"
 #include "setup_file.h"
 #include "utc_time.h"
 
@@ -31,27 +32,7 @@ constexpr int kBadUsage = 2;
 std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
 
-std::string Bytes(double bytes) {
-    char text[32];
-    if (bytes >= 1e9)
-        std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
-    else
-        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
-    return text;
-}
-
-std::string StatusLine(const RunStatus& s) {
-    const long long elapsed = static_cast<long long>(s.elapsed_s);
-    char text[320];
-    std::snprintf(text, sizeof text,
-                  "%s  elapsed %02lld:%02lld:%02lld  samples %llu  lost %llu (%llu gaps)  rate %.4f MS/s  ADC RMS %.1f "
-                  "LSB  clipped %.3f %%  recorded %s",
-                  FormatUtc(UtcNow_s(), 0).c_str(), elapsed / 3600, elapsed / 60 % 60, elapsed % 60,
-                  static_cast<unsigned long long>(s.samplesReceived), static_cast<unsigned long long>(s.samplesLost),
-                  static_cast<unsigned long long>(s.gaps), s.measuredRate_Hz / 1e6, s.adcRms, 100 * s.clippedFraction,
-                  Bytes(static_cast<double>(s.recordingBytes)).c_str());
-    return text;
-}
+std::string StatusLine(const RunStatus& s) { return FormatUtc(UtcNow_s(), 0) + "  " + StatusText(s); }
 
 }  // namespace
 
@@ -135,8 +116,8 @@ int main(int argc, char** argv) {
     plan.run.recorder = std::string("corvane-record ") + kVersion;
     if (plan.run.recording.raw)
         std::cerr << "corvane-record: raw I/Q takes "
-                  << Bytes(RawBytesPerHour(plan.run.source.sampleRate_Hz,
-                                           plan.source == kRtlTcp ? SigmfType::kCu8 : SigmfType::kCf32le))
+                  << SizeText(RawBytesPerHour(plan.run.source.sampleRate_Hz,
+                                              plan.source == kRtlTcp ? SigmfType::kCu8 : SigmfType::kCf32le))
                   << " an hour\n";
 
     std::signal(SIGINT, OnSignal);

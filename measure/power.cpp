@@ -44,7 +44,8 @@ void PowerIntegrator::Add(std::span<const Sample> x, Sample dc, std::uint64_t fi
                 const Sample s = x[k];
                 const float i = s.real() - dc.real(), q = s.imag() - dc.imag();
                 partial += i * i + q * q;
-                clipped += static_cast<unsigned>(std::abs(s.real()) >= kClipLevel) | static_cast<unsigned>(std::abs(s.imag()) >= kClipLevel);
+                clipped += static_cast<unsigned>(std::abs(s.real()) >= kClipLevel) |
+                           static_cast<unsigned>(std::abs(s.imag()) >= kClipLevel);
             }
             sum_ += partial;
             clipped_ += clipped;

@@ -16,6 +16,7 @@
 #include "sensitivity_charts.h"
 #include "setup_file.h"
 #include "tplanner.h"
+#include "tradiometer.h"
 #include "tsystembudget.h"
 #include "ui_mainform.h"
 
@@ -80,6 +81,7 @@ void TMainWindow::BuildMenus() {
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     add(tools, tr("System &Budget\u2026"), [](TMainWindow* w) { w->ShowTool(w->SystemBudget()); });
     add(tools, tr("&Planner\u2026"), [](TMainWindow* w) { w->ShowTool(w->Planner()); });
+    add(tools, tr("&Radiometer\u2026"), [](TMainWindow* w) { w->ShowTool(w->Radiometer()); });
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     add(
@@ -130,6 +132,7 @@ void TMainWindow::NewSetup() {
     tools_.clear();
     if (systemBudget_) systemBudget_->LoadFromSetup();
     if (planner_) planner_->LoadFromSetup();
+    if (radiometer_) radiometer_->LoadFromSetup();
     path_.clear();
     saved_ = CurrentSetup();
     UpdateCaption();
@@ -154,6 +157,7 @@ bool TMainWindow::OpenFile(const QString& path) {
     tools_ = contents.setup.tools;
     if (systemBudget_) systemBudget_->LoadFromSetup();
     if (planner_) planner_->LoadFromSetup();
+    if (radiometer_) radiometer_->LoadFromSetup();
     path_ = QFileInfo(path).absoluteFilePath();
     saved_ = CurrentSetup();
     RememberRecent(path_);
@@ -340,6 +344,17 @@ Tool& TMainWindow::MadeTool(std::unique_ptr<Tool>& tool) {
 
 TSystemBudget& TMainWindow::SystemBudget() { return MadeTool(systemBudget_); }
 TPlanner& TMainWindow::Planner() { return MadeTool(planner_); }
+
+TRadiometer& TMainWindow::Radiometer() {
+    const bool made = radiometer_ != nullptr;
+    TRadiometer& r = MadeTool(radiometer_);
+    if (!made && services_.files)
+        r.SetRecordingChooser([this] {
+            return services_.files->OpenPath(radiometer_.get(), "Replay a Recording",
+                                             "SigMF recordings (*.sigmf-meta)");
+        });
+    return r;
+}
 
 void TMainWindow::ShowTool(QWidget& tool) {
     FitOnScreen(tool);

@@ -20,6 +20,7 @@ class QScrollArea;
 namespace corvane {
 
 class TPlanner;
+class TRadiometer;
 class TSystemBudget;
 
 class TMainWindow : public QMainWindow {
@@ -60,6 +61,7 @@ public:
     // The tool windows, made when first opened and then kept.
     TSystemBudget& SystemBudget();
     TPlanner& Planner();
+    TRadiometer& Radiometer();
     StationLink Link();
 
     // A tool window within the screen, where it would not fit as laid out.
@@ -95,6 +97,7 @@ private:
     std::map<std::string, std::string> tools_;  // the tool windows' texts
     std::unique_ptr<TSystemBudget> systemBudget_;
     std::unique_ptr<TPlanner> planner_;
+    std::unique_ptr<TRadiometer> radiometer_;
     Setup saved_;  // what the file holds, or the initial setup for a new one
 };
 

@@ -1,0 +1,54 @@
+#include "run_texts.h"
+
+#include <cstdio>
+
+namespace corvane::measure {
+
+std::string SizeText(double bytes) {
+    char text[32];
+    if (bytes >= 1e9)
+        std::snprintf(text, sizeof text, "%.1f GB", bytes / 1e9);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    return text;
+}
+
+std::string StatusText(const RunStatus& s) {
+    const long long elapsed = static_cast<long long>(s.elapsed_s);
+    char text[400];
+    std::snprintf(
+        text, sizeof text,
+        "elapsed %02lld:%02lld:%02lld \u00b7 %.4f MS/s \u00b7 %llu samples, %llu lost (%llu gaps) \u00b7 ADC RMS "
+        "%.1f LSB \u00b7 clipped %.3f %%",
+        elapsed / 3600, elapsed / 60 % 60, elapsed % 60, s.measuredRate_Hz / 1e6,
+        static_cast<unsigned long long>(s.samplesReceived), static_cast<unsigned long long>(s.samplesLost),
+        static_cast<unsigned long long>(s.gaps), s.adcRms, 100 * s.clippedFraction);
+    std::string line = text;
+    if (s.recording && !s.recordingPath.empty())
+        line += " \u00b7 recording " + s.recordingPath + ", " + SizeText(static_cast<double>(s.recordingBytes));
+    else if (!s.recordingError.empty())
+        line += " \u00b7 not recording";
+    return line;
+}
+
+std::string LevelWarning(const RunStatus& s) {
+    if (s.samplesReceived == 0 || s.adcRms <= 0) return "";
+    char text[200];
+    if (s.clippedFraction > 0) {
+        std::snprintf(text, sizeof text, "%.3f %% of the samples clip: lower the gain", 100 * s.clippedFraction);
+        return text;
+    }
+    if (s.adcRms < 5) {
+        std::snprintf(text, sizeof text,
+                      "The ADC's RMS is %.1f LSB: raise the gain to 5-20 LSB, or 8-bit steps bias the power", s.adcRms);
+        return text;
+    }
+    if (s.adcRms > 20) {
+        std::snprintf(text, sizeof text, "The ADC's RMS is %.1f LSB: lower the gain to 5-20 LSB before the peaks clip",
+                      s.adcRms);
+        return text;
+    }
+    return "";
+}
+
+}  // namespace corvane::measure

@@ -1,0 +1,18 @@
+// What a run's status says to a person, the same in the window and on corvane-record's lines.
+#pragma once
+
+#include <string>
+
+#include "radiometer_run.h"
+
+namespace corvane::measure {
+
+// "2.4000 MS/s · 0 samples lost (0 gaps) · ADC RMS 10.1 LSB · clipped 0.000 % · ..." in one line.
+std::string StatusText(const RunStatus& status);
+// "17.3 GB", "512.0 MB".
+std::string SizeText(double bytes);
+// A warning when the ADC's level biases what is measured: an RMS outside about 5-20 LSB or any
+// clipping (8-bit quantisation and clipping bias total power and Y-factors). Empty when fine.
+std::string LevelWarning(const RunStatus& status);
+
+}  // namespace corvane::measure

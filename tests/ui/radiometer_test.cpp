@@ -1,0 +1,130 @@
+// The Radiometer window offscreen against the simulated receiver on loopback: its settings kept
+// in the setup, bad inputs named, and a run that fills the charts, counts every sample and
+// records.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+#include <filesystem>
+#include <thread>
+
+#include "radiometer_charts.h"
+#include "reference_station.h"
+#include "rtl_tcp_server.h"
+#include "tradiometer.h"
+#include "ui_radiometer.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+class RadiometerTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingErrors errors;
+    RecordingNotices notices;
+    std::unique_ptr<TMainWindow> window;
+
+    TRadiometer& Radiometer() { return window->Radiometer(); }
+    void Type(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        window = ReferenceStationWindow(errors, notices);
+        QVERIFY(window);
+    }
+
+    void settingsLiveInTheSetup() {
+        auto& f = Radiometer().Form();
+        QCOMPARE(f.Port->text(), QStringLiteral("1234"));
+        QVERIFY(f.Centre->placeholderText().startsWith("1420.405751768"));  // the main window's frequency
+        Type(f.Port, "4321");
+        Type(f.Tau, "0.5");
+        f.Channels->setCurrentText("8192");
+        f.Raw->setChecked(true);
+        const Setup setup = window->CurrentSetup();
+        QCOMPARE(setup.tools.at("radiometer.port"), std::string("4321"));
+        QCOMPARE(setup.tools.at("radiometer.tau"), std::string("0.5"));
+        QCOMPARE(setup.tools.at("radiometer.channels"), std::string("8192"));
+        QCOMPARE(setup.tools.at("radiometer.raw"), std::string("yes"));
+        QVERIFY(f.RawSize->text().contains("17.3 GB"));  // 2.4 MS/s of RTL-SDR bytes an hour
+    }
+
+    void badInputsAreNamedAndNothingStarts() {
+        auto& f = Radiometer().Form();
+        Type(f.Tau, "0");
+        Type(f.Rate, "fast");
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QVERIFY(!Radiometer().Running());
+        QVERIFY(!f.Problems->isHidden());
+        QVERIFY2(f.Problems->text().contains("Integration (s): \"0\" is not an integration time"),
+                 qPrintable(f.Problems->text()));
+        QVERIFY(f.Problems->text().contains("Sample rate (MS/s): \"fast\""));
+    }
+
+    void aRunFillsTheChartsAndRecords() {
+        measure::SimulatorSettings sky;
+        sky.sky.sampleRate_Hz = 1.024e6;
+        sky.sky.bumpAmplitude = 1.0;
+        sky.sky.bumpFwhm_s = 1.0;
+        sky.sky.bumpCentre_s = 1.0;
+        sky.port = 0;
+        measure::RtlTcpServer server(sky);
+        std::thread serving([&] { server.Run(); });
+        const QString folder = QDir::temp().filePath("corvane-radiometer-test");
+        QDir(folder).removeRecursively();
+
+        auto& f = Radiometer().Form();
+        Type(f.Port, QString::number(server.Port()));
+        Type(f.Rate, "1.024");
+        Type(f.Tau, "0.05");
+        Type(f.Spectrum, "0.5");
+        f.Channels->setCurrentText("1024");
+        Type(f.Folder, folder);
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QVERIFY(Radiometer().Running());
+        QVERIFY(!f.Start->isEnabled() && f.Stop->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Radiometer().Shown() && Radiometer().Shown()->Integrations() >= 40, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Radiometer().Shown()->spectrum != nullptr, 10000);
+        QVERIFY2(f.Status->text().contains("rtl_tcp 127.0.0.1:" + QString::number(server.Port())),
+                 qPrintable(f.Status->text()));
+        QVERIFY(f.Status->text().contains("0 lost (0 gaps)"));
+        QVERIFY(f.Status->text().contains("recording " + folder));
+        if (qEnvironmentVariableIsSet("CORVANE_PICTURE")) {
+            Radiometer().resize(1200, 800);
+            Radiometer().show();
+            QTest::qWait(1500);
+            Radiometer().grab().save(qEnvironmentVariable("CORVANE_PICTURE"));
+        }
+        QTest::mouseClick(f.Stop, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
+        QVERIFY(f.Start->isEnabled());
+        QVERIFY2(f.Status->text().contains("finished"), qPrintable(f.Status->text()));
+        const auto files = QDir(folder).entryList({"*-power.csv"});
+        QCOMPARE(files.size(), 1);
+        server.RequestStop();
+        serving.join();
+        QDir(folder).removeRecursively();
+    }
+
+    void aSourceThatNeverComesSaysWhy() {
+        auto& f = Radiometer().Form();
+        Type(f.Host, "127.0.0.1");
+        Type(f.Port, "1");  // nothing listens on port 1
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
+        QVERIFY(!f.Banner->isHidden());
+        QVERIFY2(f.Banner->text().contains("nothing is listening on 127.0.0.1:1"), qPrintable(f.Banner->text()));
+    }
+};
+
+QTEST_MAIN(RadiometerTest)
+#include "radiometer_test.moc"

@@ -1,0 +1,165 @@
+#include "radiometer_charts.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "chart_views.h"
+#include "hydrogen_line.h"
+#include "strip_envelope.h"
+
+namespace corvane {
+
+namespace {
+
+// QDateTimeAxis writes its labels in the computer's own zone; the strip chart is in UTC, so its
+// values carry the zone's offset the other way.
+double ShownAsUtc_ms(double utc_s) {
+    const qint64 ms = static_cast<qint64>(std::llround(utc_s * 1000.0));
+    return static_cast<double>(ms) - QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc() * 1000.0;
+}
+
+// Round numbers a little beyond [lo, hi], so that the curve never touches the frame.
+std::pair<double, double> Padded(double lo, double hi) {
+    if (!(hi > lo)) {
+        const double pad = std::max(std::abs(lo) * 0.01, 1e-3);
+        return {lo - pad, hi + pad};
+    }
+    const double pad = (hi - lo) * 0.05;
+    return {lo - pad, hi + pad};
+}
+
+constexpr int kColumns = 800;  // at most one column per pixel of a wide chart
+
+}  // namespace
+
+RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
+    : stripView_(strip),
+      strip_(new QChart),
+      time_(new QDateTimeAxis),
+      power_(new QValueAxis),
+      spectrum_(new QChart),
+      frequency_(new QValueAxis),
+      velocity_(new QValueAxis),
+      channelPower_(new QValueAxis),
+      spectrumLine_(new QLineSeries) {
+    strip_->legend()->hide();
+    time_->setFormat("HH:mm:ss");
+    time_->setTickCount(6);
+    time_->setTitleText(QObject::tr("UTC"));
+    power_->setTitleText(QObject::tr("Power (ADC counts, LSB\u00b2)"));
+    strip_->addAxis(time_, Qt::AlignBottom);
+    strip_->addAxis(power_, Qt::AlignLeft);
+    StripSeries(0);  // an axis shows its labels only with a series on it
+    InstallChart(strip, strip_);
+
+    spectrum_->legend()->hide();
+    frequency_->setTitleText(QObject::tr("Frequency (MHz)"));
+    frequency_->setLabelFormat("%.2f");
+    frequency_->setTickCount(5);
+    velocity_->setTitleText(QObject::tr("v (km/s), radio, topocentric, 21 cm line"));
+    velocity_->setLabelFormat("%.0f");
+    velocity_->setTickCount(5);
+    velocity_->setReverse(true);  // velocity falls as frequency rises
+    channelPower_->setTitleText(QObject::tr("LSB\u00b2 per channel"));
+    channelPower_->setTickCount(4);
+    power_->setTickCount(5);
+    spectrum_->addAxis(frequency_, Qt::AlignBottom);
+    spectrum_->addAxis(velocity_, Qt::AlignTop);
+    spectrum_->addAxis(channelPower_, Qt::AlignLeft);
+    spectrum_->addSeries(spectrumLine_);
+    spectrumLine_->attachAxis(frequency_);
+    spectrumLine_->attachAxis(channelPower_);
+    spectrumLine_->setUseOpenGL(false);
+    InstallChart(spectrum, spectrum_);
+}
+
+QLineSeries* RadiometerCharts::StripSeries(int k) {
+    while (static_cast<int>(segments_.size()) <= k) {
+        auto* s = new QLineSeries;
+        strip_->addSeries(s);
+        s->attachAxis(time_);
+        s->attachAxis(power_);
+        if (!segments_.empty()) s->setPen(segments_.front()->pen());
+        segments_.push_back(s);
+    }
+    return segments_[static_cast<std::size_t>(k)];
+}
+
+int RadiometerCharts::StripSegmentsShown() const { return segmentsShown_; }
+
+void RadiometerCharts::Clear() {
+    for (QLineSeries* s : segments_) s->clear();
+    segmentsShown_ = 0;
+    spectrumLine_->clear();
+    shownSpectrum_ = nullptr;
+}
+
+void RadiometerCharts::Show(const measure::Snapshot& snapshot, double span_s) {
+    ShowStrip(snapshot, span_s);
+    ShowSpectrum(snapshot);
+}
+
+void RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
+    const double rate = s.status.sampleRate_Hz;
+    if (!(rate > 0) || s.history.empty() || !std::isfinite(s.status.startUtc_s)) return;
+    const double end = measure::Middle(s.history.back()->back(), rate);
+    // The chart fills as the run grows, then scrolls once the run is longer than the span.
+    const double from = span_s > 0 ? std::max(0.0, end - span_s) : 0.0;
+    const double to = std::max(end, from + 1.0);
+    const int columns = std::clamp(stripView_->width(), 100, kColumns);
+    const measure::StripSegments segments =
+        measure::StripEnvelope(s, rate, from, to, static_cast<std::size_t>(columns));
+    double lo = INFINITY, hi = -INFINITY;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        QList<QPointF> points;
+        points.reserve(static_cast<qsizetype>(segments[k].size()));
+        for (const measure::StripPoint& p : segments[k]) {
+            points.append(QPointF(ShownAsUtc_ms(s.status.startUtc_s + p.elapsed_s), p.power));
+            lo = std::min(lo, p.power);
+            hi = std::max(hi, p.power);
+        }
+        StripSeries(static_cast<int>(k))->replace(points);
+    }
+    for (std::size_t k = segments.size(); k < segments_.size(); ++k) segments_[k]->clear();
+    segmentsShown_ = static_cast<int>(segments.size());
+    time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ShownAsUtc_ms(s.status.startUtc_s + from))),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ShownAsUtc_ms(s.status.startUtc_s + to))));
+    if (std::isfinite(lo)) {
+        const auto [a, b] = Padded(lo, hi);
+        power_->setRange(a, b);
+    }
+}
+
+void RadiometerCharts::ShowSpectrum(const measure::Snapshot& s) {
+    if (!s.spectrum || s.spectrum.get() == shownSpectrum_ || !s.frequencies_Hz) return;
+    shownSpectrum_ = s.spectrum.get();
+    const auto& p = s.spectrum->power;
+    const auto& f = *s.frequencies_Hz;
+    // Wider spectra than the chart: a minimum and a maximum for each pair of columns.
+    const std::size_t step = std::max<std::size_t>(1, p.size() / kColumns);
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(2 * p.size() / step + 2));
+    double lo = INFINITY, hi = -INFINITY;
+    for (std::size_t k = 0; k < p.size(); k += step) {
+        const auto [mn, mx] =
+            std::minmax_element(p.begin() + static_cast<std::ptrdiff_t>(k),
+                                p.begin() + static_cast<std::ptrdiff_t>(std::min(k + step, p.size())));
+        points.append(QPointF(f[k] / 1e6, *mn));
+        if (step > 1) points.append(QPointF(f[k] / 1e6, *mx));
+        lo = std::min<double>(lo, *mn);
+        hi = std::max<double>(hi, *mx);
+    }
+    spectrumLine_->replace(points);
+    frequency_->setRange(f.front() / 1e6, f.back() / 1e6);
+    velocity_->setRange(hi::RadioVelocity_kms(f.back()), hi::RadioVelocity_kms(f.front()));
+    const auto [a, b] = Padded(lo, hi);
+    channelPower_->setRange(a, b);
+}
+
+}  // namespace corvane

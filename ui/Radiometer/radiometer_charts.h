@@ -1,0 +1,48 @@
+// The Radiometer's two charts: total power against UTC (a minimum and a maximum per pixel
+// column, open at every gap) and the newest averaged spectrum against frequency, with the radio
+// velocity of the 21 cm line on the top axis.
+#pragma once
+
+#include <QList>
+#include <vector>
+
+#include "radiometer_run.h"
+
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QLineSeries;
+class QValueAxis;
+
+namespace corvane {
+
+class RadiometerCharts {
+public:
+    RadiometerCharts(QChartView* strip, QChartView* spectrum);
+
+    // span_s: the last seconds to show; 0 for the whole run.
+    void Show(const measure::Snapshot& snapshot, double span_s);
+    void Clear();
+    // Lines drawn now on the strip chart (one per gap-free stretch), for tests.
+    int StripSegmentsShown() const;
+
+private:
+    void ShowStrip(const measure::Snapshot& snapshot, double span_s);
+    void ShowSpectrum(const measure::Snapshot& snapshot);
+    QLineSeries* StripSeries(int k);
+
+    QChartView* stripView_;
+    QChart* strip_;
+    QDateTimeAxis* time_;
+    QValueAxis* power_;
+    std::vector<QLineSeries*> segments_;
+    int segmentsShown_ = 0;
+    QChart* spectrum_;
+    QValueAxis* frequency_;
+    QValueAxis* velocity_;
+    QValueAxis* channelPower_;
+    QLineSeries* spectrumLine_;
+    const measure::Spectrum* shownSpectrum_ = nullptr;
+};
+
+}  // namespace corvane

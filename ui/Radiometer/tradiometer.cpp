@@ -1,0 +1,220 @@
+// The Radiometer window.
+#include "tradiometer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "measure_error.h"
+#include "radiometer_charts.h"
+#include "radiometer_texts.h"
+#include "recording.h"
+#include "revision.h"
+#include "run_texts.h"
+#include "ui_radiometer.h"
+#include "utc_time.h"
+
+namespace corvane {
+
+using namespace measure;
+
+namespace {
+
+constexpr int kRefresh_ms = 50;  // twenty pictures a second
+
+const std::pair<const char*, double> kSpans[] = {
+    {"the last minute", 60}, {"the last 10 minutes", 600}, {"the last hour", 3600}, {"the whole run", 0}};
+
+}  // namespace
+
+TRadiometer::TRadiometer(StationLink link, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      ui_(std::make_unique<Ui::TRadiometer>()),
+      link_(std::move(link)),
+      timer_(new QTimer(this)) {
+    ui_->setupUi(this);
+    const std::pair<const char*, QLineEdit*> fields[] = {
+        {"radiometer.host", ui_->Host},         {"radiometer.port", ui_->Port},
+        {"radiometer.device", ui_->Device},     {"radiometer.recording", ui_->Recording},
+        {"radiometer.centre", ui_->Centre},     {"radiometer.rate", ui_->Rate},
+        {"radiometer.gain", ui_->Gain},         {"radiometer.tau", ui_->Tau},
+        {"radiometer.spectrum", ui_->Spectrum}, {"radiometer.folder", ui_->Folder}};
+    for (const auto& [key, edit] : fields) edits_[key] = edit;
+    ui_->Source->addItems({kRtlTcp, kSoapy, kRecording});
+    for (int n = 256; n <= 65536; n *= 2) ui_->Channels->addItem(QString::number(n));
+    for (const auto& [name, seconds] : kSpans) ui_->Span->addItem(tr(name), seconds);
+    ui_->Span->setCurrentIndex(1);
+    ui_->Gain->setPlaceholderText(tr("automatic"));
+    charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart);
+    timer_->setInterval(kRefresh_ms);
+    connect(timer_, &QTimer::timeout, this, &TRadiometer::Refresh);
+    ConnectInputs();
+    LoadFromSetup();
+}
+
+TRadiometer::~TRadiometer() = default;
+
+void TRadiometer::SetRecordingChooser(std::function<std::string()> choose) {
+    chooseRecording_ = std::move(choose);
+    ShowSourceKind();
+}
+
+void TRadiometer::ConnectInputs() {
+    for (const auto& [key, edit] : edits_)
+        connect(edit, &QLineEdit::textEdited, this, [this, key = key](const QString& text) { Store(key, text); });
+    connect(ui_->Source, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        Store("radiometer.source", text);
+        ShowSourceKind();
+    });
+    connect(ui_->Channels, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { Store("radiometer.channels", text); });
+    connect(ui_->Raw, &QCheckBox::toggled, this,
+            [this](bool on) { Store("radiometer.raw", on ? QStringLiteral("yes") : QStringLiteral("no")); });
+    connect(ui_->Rate, &QLineEdit::textEdited, this, [this] { ShowRawSize(); });
+    connect(ui_->Start, &QPushButton::clicked, this, &TRadiometer::StartRun);
+    connect(ui_->Stop, &QPushButton::clicked, this, &TRadiometer::StopRun);
+    connect(ui_->Span, &QComboBox::currentIndexChanged, this, [this] {
+        if (shown_) charts_->Show(*shown_, ui_->Span->currentData().toDouble());
+    });
+    connect(ui_->Browse, &QPushButton::clicked, this, [this] {
+        const std::string path = chooseRecording_();
+        if (path.empty()) return;
+        ui_->Recording->setText(QString::fromStdString(path));
+        Store("radiometer.recording", ui_->Recording->text());
+    });
+}
+
+void TRadiometer::Store(const std::string& key, const QString& text) {
+    if (loading_) return;
+    link_.setToolText(key, text.toStdString());
+}
+
+void TRadiometer::LoadFromSetup() {
+    loading_ = true;
+    const Setup setup = link_.setup();
+    const auto text = [&](const std::string& key) { return QString::fromStdString(RadiometerText(setup.tools, key)); };
+    for (const auto& [key, edit] : edits_) edit->setText(text(key));
+    ui_->Source->setCurrentText(text("radiometer.source"));
+    ui_->Channels->setCurrentText(text("radiometer.channels"));
+    ui_->Raw->setChecked(text("radiometer.raw") == "yes");
+    loading_ = false;
+    ShowSourceKind();
+    Recompute();
+}
+
+void TRadiometer::Recompute() {
+    const std::string main = link_.setup().Text(InputField::OprFreq);
+    ui_->Centre->setPlaceholderText(tr("%1 (main window)").arg(QString::fromStdString(main).trimmed()));
+    ui_->Folder->setPlaceholderText(QString::fromStdString(DefaultRecordingFolder(UtcNow_s())));
+    ShowRawSize();
+}
+
+void TRadiometer::ShowSourceKind() {
+    const QString kind = ui_->Source->currentText();
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Host), static_cast<QWidget*>(ui_->HostLabel),
+                       static_cast<QWidget*>(ui_->Port), static_cast<QWidget*>(ui_->PortLabel)})
+        w->setVisible(kind == kRtlTcp);
+    ui_->Device->setVisible(kind == kSoapy);
+    ui_->DeviceLabel->setVisible(kind == kSoapy);
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Recording), static_cast<QWidget*>(ui_->RecordingLabel)})
+        w->setVisible(kind == kRecording);
+    ui_->Browse->setVisible(kind == kRecording && static_cast<bool>(chooseRecording_));
+}
+
+void TRadiometer::ShowRawSize() {
+    bool ok = false;
+    const double rate = ui_->Rate->text().trimmed().replace(',', '.').toDouble(&ok) * 1e6;
+    const SigmfType type = ui_->Source->currentText() == kRtlTcp ? SigmfType::kCu8 : SigmfType::kCf32le;
+    ui_->RawSize->setText(ok && rate > 0 ? tr("Raw I/Q takes %1 an hour at this rate.")
+                                               .arg(QString::fromStdString(SizeText(RawBytesPerHour(rate, type))))
+                                         : QString());
+}
+
+void TRadiometer::EnableInputs(bool enabled) {
+    for (QWidget* group : {static_cast<QWidget*>(ui_->SourceGroup), static_cast<QWidget*>(ui_->ReceiverGroup),
+                           static_cast<QWidget*>(ui_->RecordingGroup)})
+        group->setEnabled(enabled);
+    ui_->Start->setEnabled(enabled);
+    ui_->Record->setEnabled(enabled);
+    ui_->Stop->setEnabled(!enabled);
+}
+
+void TRadiometer::StartRun() {
+    if (run_) return;
+    const Setup setup = link_.setup();
+    std::vector<TextProblem> problems;
+    RadiometerPlan plan = RadiometerOf(setup.tools, setup.Text(InputField::OprFreq), UtcNow_s(), problems);
+    if (!problems.empty()) {
+        QStringList lines;
+        for (const TextProblem& p : problems) {
+            QString label = QString::fromStdString(p.key);
+            for (const ToolInput& input : RadiometerInputTexts())
+                if (input.key == p.key) label = QString::fromStdString(input.label);
+            lines << label + ": " + QString::fromStdString(p.message);
+        }
+        ui_->Problems->setText(lines.join('\n'));
+        ui_->Problems->show();
+        return;
+    }
+    ui_->Problems->hide();
+    plan.run.recording.enabled = ui_->Record->isChecked();
+    plan.run.recorder = std::string("Corvane ") + kVersion;
+    try {
+        run_ = std::make_unique<RadiometerRun>([plan] { return MakeSource(plan); }, plan.run);
+    } catch (const MeasureError& e) {
+        ui_->Problems->setText(QString::fromStdString(e.Message()));
+        ui_->Problems->show();
+        return;
+    }
+    charts_->Clear();
+    shown_.reset();
+    ui_->Banner->hide();
+    run_->Start();
+    EnableInputs(false);
+    timer_->start();
+}
+
+void TRadiometer::StopRun() {
+    if (run_) run_->RequestStop();
+}
+
+void TRadiometer::Refresh() {
+    if (!run_) return;
+    const auto snapshot = run_->Latest();
+    if (snapshot != shown_) {
+        shown_ = snapshot;
+        charts_->Show(*snapshot, ui_->Span->currentData().toDouble());
+        ShowStatus(*snapshot);
+    }
+    if (run_->Ended()) {
+        run_->Wait();  // its threads have finished: this only joins them
+        shown_ = run_->Latest();
+        ShowStatus(*shown_);
+        run_.reset();
+        timer_->stop();
+        EnableInputs(true);
+    }
+}
+
+void TRadiometer::ShowStatus(const Snapshot& s) {
+    const RunStatus& status = s.status;
+    QString banner;
+    if (status.state == RunState::kReconnecting || status.state == RunState::kFailed)
+        banner = QString::fromStdString(status.message);
+    if (!status.recordingError.empty())
+        banner += (banner.isEmpty() ? "" : "\n") +
+                  tr("Not recording: %1. The measurement goes on.").arg(QString::fromStdString(status.recordingError));
+    if (const std::string level = LevelWarning(status); !level.empty())
+        banner += (banner.isEmpty() ? "" : "\n") + QString::fromStdString(level);
+    ui_->Banner->setText(banner);
+    ui_->Banner->setVisible(!banner.isEmpty());
+    QString line =
+        QString::fromStdString(status.source) + " \u00b7 " + QString::fromStdString(RunStateName(status.state));
+    if (status.state == RunState::kFinished && !status.message.empty())
+        line += " (" + QString::fromStdString(status.message) + ")";
+    ui_->Status->setText(line + " \u00b7 " + QString::fromStdString(StatusText(status)));
+}
+
+}  // namespace corvane

@@ -1,0 +1,66 @@
+// The Radiometer window: a live total-power strip chart and an averaged spectrum from an
+// rtl_tcp server, a SoapySDR device or a recording, recorded as it runs. The measurement runs on
+// its own threads; the window reads the newest snapshot twenty times a second and never waits.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "radiometer_run.h"
+#include "station_link.h"
+
+class QTimer;
+class QLineEdit;
+
+namespace Ui {
+class TRadiometer;
+}
+
+namespace corvane {
+
+class RadiometerCharts;
+
+class TRadiometer : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TRadiometer(StationLink link, QWidget* parent = nullptr);
+    ~TRadiometer() override;
+
+    // How to ask the user for a recording to replay ("" when cancelled); without it the Browse
+    // button is hidden.
+    void SetRecordingChooser(std::function<std::string()> choose);
+
+    Ui::TRadiometer& Form() { return *ui_; }
+    void LoadFromSetup();
+    void Recompute();  // the main window's frequency may have changed
+    void StartRun();
+    void StopRun();
+    bool Running() const { return run_ != nullptr; }
+    // Reads the newest snapshot and shows it (the timer's work, callable from tests).
+    void Refresh();
+    std::shared_ptr<const measure::Snapshot> Shown() const { return shown_; }
+
+private:
+    void ConnectInputs();
+    void Store(const std::string& key, const QString& text);
+    void ShowSourceKind();
+    void ShowRawSize();
+    void ShowStatus(const measure::Snapshot& snapshot);
+    void EnableInputs(bool enabled);
+
+    std::unique_ptr<Ui::TRadiometer> ui_;
+    StationLink link_;
+    std::function<std::string()> chooseRecording_;
+    std::map<std::string, QLineEdit*> edits_;
+    std::unique_ptr<measure::RadiometerRun> run_;
+    std::shared_ptr<const measure::Snapshot> shown_;
+    std::unique_ptr<RadiometerCharts> charts_;
+    QTimer* timer_;
+    bool loading_ = false;
+};
+
+}  // namespace corvane
