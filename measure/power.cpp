@@ -1,14 +1,25 @@
 #include "power.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::measure {
 
 Sample BlockMean(std::span<const Sample> x) {
+    // Single-precision partial sums over a few thousand samples (exact for 8-bit values), double
+    // across them; the partial sums vectorise.
     double i = 0, q = 0;
-    for (const Sample& s : x) {
-        i += s.real();
-        q += s.imag();
+    const float* v = reinterpret_cast<const float*>(x.data());
+    for (std::size_t at = 0; at < x.size(); at += 4096) {
+        const std::size_t end = std::min(at + 4096, x.size());
+        float pi = 0, pq = 0;
+#pragma omp simd reduction(+ : pi, pq)
+        for (std::size_t k = at; k < end; ++k) {
+            pi += v[2 * k];
+            pq += v[2 * k + 1];
+        }
+        i += pi;
+        q += pq;
     }
     const double n = x.empty() ? 1.0 : static_cast<double>(x.size());
     return {static_cast<float>(i / n), static_cast<float>(q / n)};
@@ -17,7 +28,41 @@ Sample BlockMean(std::span<const Sample> x) {
 PowerIntegrator::PowerIntegrator(std::uint64_t samplesPerIntegration, Sink sink)
     : length_(samplesPerIntegration < 1 ? 1 : samplesPerIntegration), sink_(std::move(sink)) {}
 
-void PowerIntegrator::Add(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore) {
+namespace {
+
+struct Sums {
+    double i = 0, q = 0, power = 0;  // of I, Q and I^2 + Q^2, the offset still in
+    std::uint64_t clipped = 0;
+};
+
+// One pass over the samples for everything total power needs. Single-precision partial sums
+// over a few thousand samples, double across them: exact enough for hours and vectorised.
+Sums SumsOf(const float* v, std::size_t n) {
+    Sums s;
+    for (std::size_t at = 0; at < n; at += 4096) {
+        const std::size_t end = std::min(at + 4096, n);
+        float si = 0, sq = 0, sp = 0;
+        unsigned clipped = 0;
+#pragma omp simd reduction(+ : si, sq, sp, clipped)
+        for (std::size_t k = at; k < end; ++k) {
+            const float i = v[2 * k], q = v[2 * k + 1];
+            si += i;
+            sq += q;
+            sp += i * i + q * q;
+            clipped +=
+                static_cast<unsigned>(std::abs(i) >= kClipLevel) | static_cast<unsigned>(std::abs(q) >= kClipLevel);
+        }
+        s.i += si;
+        s.q += sq;
+        s.power += sp;
+        s.clipped += clipped;
+    }
+    return s;
+}
+
+}  // namespace
+
+Sample PowerIntegrator::Add(std::span<const Sample> x, std::uint64_t firstIndex, std::uint64_t lostBefore) {
     if (lostBefore > 0) {
         // The part before the gap is too short to stand beside full integrations.
         pendingLost_ += lostBefore + current_.samples;
@@ -25,35 +70,35 @@ void PowerIntegrator::Add(std::span<const Sample> x, Sample dc, std::uint64_t fi
         sum_ = 0;
         clipped_ = 0;
     }
-    std::size_t at = 0;
-    while (at < x.size()) {
+    // The block in pieces that end where integrations end, summed in one pass; the block's mean
+    // (the receiver's offset) is then known and taken off each piece.
+    pieces_.clear();
+    double totalI = 0, totalQ = 0;
+    const float* v = reinterpret_cast<const float*>(x.data());
+    for (std::size_t at = 0, room = static_cast<std::size_t>(length_ - current_.samples); at < x.size();
+         room = static_cast<std::size_t>(length_)) {
+        const std::size_t n = std::min<std::size_t>(room, x.size() - at);
+        const Sums s = SumsOf(v + 2 * at, n);
+        pieces_.push_back({at, n, s.i, s.q, s.power, s.clipped});
+        totalI += s.i;
+        totalQ += s.q;
+        at += n;
+    }
+    const double count = x.empty() ? 1.0 : static_cast<double>(x.size());
+    const double di = totalI / count, dq = totalQ / count;
+    for (const Piece& p : pieces_) {
         if (current_.samples == 0) {
-            current_.firstIndex = firstIndex + at;
+            current_.firstIndex = firstIndex + p.at;
             current_.lostBefore = pendingLost_;
             pendingLost_ = 0;
         }
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(length_ - current_.samples, x.size() - at));
-        // Single-precision partial sums over a few thousand samples, double across them: exact
-        // enough for hours of integration and fast.
-        for (std::size_t k = at; k < at + n;) {
-            const std::size_t end = std::min(k + 4096, at + n);
-            float partial = 0;
-            std::uint64_t clipped = 0;
-            for (; k < end; ++k) {
-                const Sample s = x[k];
-                const float i = s.real() - dc.real(), q = s.imag() - dc.imag();
-                partial += i * i + q * q;
-                clipped += static_cast<unsigned>(std::abs(s.real()) >= kClipLevel) |
-                           static_cast<unsigned>(std::abs(s.imag()) >= kClipLevel);
-            }
-            sum_ += partial;
-            clipped_ += clipped;
-        }
-        current_.samples += n;
-        at += n;
+        // sum |x - dc|^2 = sum |x|^2 - 2 Re(conj(dc) sum x) + n |dc|^2
+        sum_ += p.power - 2 * (di * p.i + dq * p.q) + static_cast<double>(p.n) * (di * di + dq * dq);
+        clipped_ += p.clipped;
+        current_.samples += p.n;
         if (current_.samples == length_) Emit();
     }
+    return {static_cast<float>(di), static_cast<float>(dq)};
 }
 
 void PowerIntegrator::Emit() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "iq_block.h"
 
@@ -28,9 +29,10 @@ public:
     // tau as a number of samples (at least 1).
     PowerIntegrator(std::uint64_t samplesPerIntegration, Sink sink);
 
-    // Adds samples from firstIndex on with the offset dc removed. A gap (lostBefore > 0) ends
-    // the integration in progress early: it is dropped, and the next one carries the gap.
-    void Add(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore);
+    // Adds a block of samples from firstIndex on, its mean (the receiver's offset) removed, and
+    // returns that mean. A gap (lostBefore > 0) ends the integration in progress early: it is
+    // dropped, and the next one carries the gap.
+    Sample Add(std::span<const Sample> x, std::uint64_t firstIndex, std::uint64_t lostBefore);
 
     std::uint64_t SamplesPerIntegration() const { return length_; }
 
@@ -43,6 +45,12 @@ private:
     double sum_ = 0;
     std::uint64_t clipped_ = 0;
     std::uint64_t pendingLost_ = 0;
+    struct Piece {
+        std::size_t at, n;
+        double i, q, power;
+        std::uint64_t clipped;
+    };
+    std::vector<Piece> pieces_;
 };
 
 }  // namespace corvane::measure

@@ -288,13 +288,12 @@ void RadiometerRun::Process() {
             frequencies_ = std::move(f);
         }
         const std::span<const Sample> x(block->samples.data(), block->count);
-        const Sample dc = BlockMean(x);
         received_ += block->count;
         if (block->lostBefore > 0) {
             lost_ += block->lostBefore;
             ++gaps_;
         }
-        integrator_->Add(x, dc, block->firstIndex, block->lostBefore);
+        const Sample dc = integrator_->Add(x, block->firstIndex, block->lostBefore);
         spectrometer_->Add(x, dc, block->firstIndex, block->lostBefore);
         if (recordRaw_) {
             WriterItem item{WriterItem::Kind::kRaw, {}, {}, std::vector<Sample>(x.begin(), x.end()), block->firstIndex,

@@ -66,8 +66,9 @@ Spectrometer::Spectrometer(std::size_t channels, std::size_t framesPerSpectrum, 
         window_[i] = static_cast<float>(w);
         windowPower_ += w * w;
     }
-    frame_.resize(n_);
+    pending_.reserve(n_);
     sum_.assign(n_, 0.0);
+    partial_.assign(n_, 0.0f);
     fft_ = std::make_unique<Fft>(n_);
 }
 
@@ -79,41 +80,77 @@ void Spectrometer::SetOverlap(bool half) {
 }
 
 void Spectrometer::Restart() {
-    filled_ = 0;
+    pending_.clear();
     frames_ = 0;
     std::fill(sum_.begin(), sum_.end(), 0.0);
+    std::fill(partial_.begin(), partial_.end(), 0.0f);
+    partialFrames_ = 0;
 }
 
+void Spectrometer::FlushPartial() {
+    for (std::size_t i = 0; i < n_; ++i) sum_[i] += partial_[i];
+    std::fill(partial_.begin(), partial_.end(), 0.0f);
+    partialFrames_ = 0;
+}
+
+// Frames are taken straight from the block where they lie in it; only the few that straddle two
+// blocks are put together from the samples kept back from the last one.
 void Spectrometer::Add(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore) {
     if (lostBefore > 0) Restart();
+    if (pending_.empty()) nextStart_ = firstIndex;
     std::size_t at = 0;
-    while (at < x.size()) {
-        if (filled_ == 0) frameStart_ = firstIndex + at;
-        if (frames_ == 0 && filled_ == 0) spectrumStart_ = frameStart_;
-        const std::size_t n = std::min(n_ - filled_, x.size() - at);
-        for (std::size_t k = 0; k < n; ++k) frame_[filled_ + k] = x[at + k] - dc;
-        filled_ += n;
-        at += n;
-        if (filled_ == n_) Transform();
+    while (!pending_.empty()) {
+        const std::size_t need = n_ - pending_.size();
+        if (x.size() < need) {
+            AppendPending(x, dc);
+            return;
+        }
+        Transform(pending_, x.first(need), dc);
+        if (hop_ >= pending_.size()) {
+            at = hop_ - pending_.size();
+            pending_.clear();
+        } else {
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(hop_));
+        }
     }
+    for (; at + n_ <= x.size(); at += hop_) Transform({}, x.subspan(at, n_), dc);
+    AppendPending(x.subspan(at), dc);
 }
 
-void Spectrometer::Transform() {
-    for (std::size_t i = 0; i < n_; ++i) {
-        fft_->in[i][0] = frame_[i].real() * window_[i];
-        fft_->in[i][1] = frame_[i].imag() * window_[i];
+void Spectrometer::AppendPending(std::span<const Sample> x, Sample dc) {
+    for (const Sample& s : x) pending_.push_back(s - dc);
+}
+
+void Spectrometer::Transform(std::span<const Sample> head, std::span<const Sample> tail, Sample dc) {
+    if (frames_ == 0) spectrumStart_ = nextStart_;
+    float* in = reinterpret_cast<float*>(fft_->in);
+    const float* w = window_.data();
+    const float* a = reinterpret_cast<const float*>(head.data());
+    const std::size_t h = head.size();
+    for (std::size_t i = 0; i < h; ++i) {  // already without its offset
+        in[2 * i] = a[2 * i] * w[i];
+        in[2 * i + 1] = a[2 * i + 1] * w[i];
+    }
+    const float* b = reinterpret_cast<const float*>(tail.data());
+    const float di = dc.real(), dq = dc.imag();
+    const std::size_t t = tail.size();
+#pragma omp simd
+    for (std::size_t i = 0; i < t; ++i) {
+        in[2 * (h + i)] = (b[2 * i] - di) * w[h + i];
+        in[2 * (h + i) + 1] = (b[2 * i + 1] - dq) * w[h + i];
     }
     fftwf_execute(fft_->plan);
-    for (std::size_t i = 0; i < n_; ++i)
-        sum_[i] += static_cast<double>(fft_->out[i][0]) * fft_->out[i][0] +
-                   static_cast<double>(fft_->out[i][1]) * fft_->out[i][1];
+    const float* out = reinterpret_cast<const float*>(fft_->out);
+    float* sum = partial_.data();
+#pragma omp simd
+    for (std::size_t i = 0; i < n_; ++i) sum[i] += out[2 * i] * out[2 * i] + out[2 * i + 1] * out[2 * i + 1];
+    // Single precision holds a few hundred frames exactly enough; longer averages go on in double.
+    if (++partialFrames_ == 256) FlushPartial();
     ++frames_;
-    const std::uint64_t frameEnd = frameStart_ + n_;
-    // The next frame starts hop_ samples on: keep the overlapping part.
-    if (hop_ < n_) std::memmove(frame_.data(), frame_.data() + hop_, (n_ - hop_) * sizeof(Sample));
-    filled_ = n_ - hop_;
-    frameStart_ += hop_;
+    const std::uint64_t frameEnd = nextStart_ + n_;
+    nextStart_ += hop_;
     if (frames_ < k_) return;
+    FlushPartial();
     auto spectrum = std::make_shared<Spectrum>();
     spectrum->firstIndex = spectrumStart_;
     spectrum->endIndex = frameEnd;
@@ -125,7 +162,6 @@ void Spectrometer::Transform() {
     for (std::size_t i = 0; i < n_; ++i) spectrum->power[i] = static_cast<float>(sum_[(i + n_ - n_ / 2) % n_] * scale);
     frames_ = 0;
     std::fill(sum_.begin(), sum_.end(), 0.0);
-    spectrumStart_ = frameStart_;
     sink_(std::move(spectrum));
 }
 

@@ -48,19 +48,23 @@ public:
     std::size_t FramesPerSpectrum() const { return k_; }
 
 private:
-    void Transform();
+    // One frame: head (offset removed already) followed by tail (offset dc still in it).
+    void Transform(std::span<const Sample> head, std::span<const Sample> tail, Sample dc);
+    void AppendPending(std::span<const Sample> x, Sample dc);
     void Restart();
+    void FlushPartial();
 
     std::size_t n_;
     std::size_t k_;
     Sink sink_;
     std::size_t hop_;
     std::vector<float> window_;
-    double windowPower_ = 0;     // sum of w^2
-    std::vector<Sample> frame_;  // the samples of the frame being filled, offset removed
-    std::size_t filled_ = 0;
-    std::uint64_t frameStart_ = 0;
+    double windowPower_ = 0;       // sum of w^2
+    std::vector<Sample> pending_;  // samples of the next frame not yet complete, offset removed
+    std::uint64_t nextStart_ = 0;  // the next frame's first sample
     std::vector<double> sum_;
+    std::vector<float> partial_;  // the last frames' sums, before they join sum_
+    std::size_t partialFrames_ = 0;
     std::size_t frames_ = 0;
     std::uint64_t spectrumStart_ = 0;
     struct Fft;

@@ -34,8 +34,8 @@ StripSegments StripEnvelope(const Snapshot& snapshot, double rate_Hz, double fro
             const long c = std::min(static_cast<long>(columns) - 1, static_cast<long>((t - from_s) / width));
             if (i.lostBefore > 0 || c != column) {
                 flush();
-                // A gap, or an empty column between this one and the last, breaks the line.
-                if (i.lostBefore > 0 || (column >= 0 && c > column + 1)) breakNext = true;
+                // Only a gap breaks the line: integrations follow each other without one.
+                if (i.lostBefore > 0) breakNext = true;
                 column = c;
                 lo = hi = i.power;
                 tLo = tHi = t;

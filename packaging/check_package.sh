@@ -18,7 +18,7 @@ desktop-file-validate "$stage/usr/share/applications/org.example.Corvane.desktop
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.example.Corvane.metainfo.xml"
 test -f "$stage/usr/share/icons/hicolor/32x32/apps/org.example.Corvane.png"
 test -f "$stage/usr/share/mime/packages/org.example.Corvane.xml"
-test -f "$stage/usr/share/man/man1/corvane-calc.1"
+for page in corvane-calc corvane-record corvane-sim; do test -f "$stage/usr/share/man/man1/$page.1"; done
 
 (cd "$build" && cpack >/dev/null)
 deb="$(ls "$build"/corvane_*.deb)"
@@ -28,5 +28,16 @@ installed=yes
 # The file type is known once the package is in: a setup file is a Corvane setup.
 grep -q "application/x-corvane-setup" /usr/share/mime/globs2
 corvane-calc /usr/share/corvane/examples/worked-example.corvane >/dev/null
+# The simulated receiver and the headless recorder, installed, measure each other.
+sim_out="$(mktemp)"
+corvane-sim --port 0 --rate 1024000 >"$sim_out" &
+sim=$!
+for _ in $(seq 50); do [ -s "$sim_out" ] && break; sleep 0.1; done
+port="$(head -n1 "$sim_out" | sed 's/.*://')"
+corvane-record --rtl-tcp "127.0.0.1:$port" --rate 1.024 --duration 1 --tau 0.1 --out "$stage/recorded" 2>/dev/null
+test "$(grep -c '^2' "$stage"/recorded/*-power.csv)" -eq 10
+kill -INT "$sim"
+wait "$sim"
+rm -f "$sim_out"
 command="$(sed -n 's/^Exec=//p' /usr/share/applications/org.example.Corvane.desktop | awk '{print $1}')"
 tests/e2e/run_e2e.sh smoke_test.py "$(command -v "$command")"

@@ -1,0 +1,85 @@
+// The radiometer's processing on one core: total power and a 4096-channel spectrum (Hann, 50 %
+// overlap) over 8-bit samples, beside FFTW's transforms alone, the limit of any such pipeline.
+// The samples come from CORVANE_BENCH_IQ (a cu8 file, so that NumPy can read the same ones) or
+// are made here.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "power.h"
+#include "signal_generator.h"
+#include "spectrometer.h"
+
+namespace {
+
+using namespace corvane::measure;
+
+constexpr std::size_t kChannels = 4096;
+constexpr std::size_t kBlock = 65536;
+
+const std::vector<Sample>& Samples() {
+    static const std::vector<Sample> samples = [] {
+        std::vector<std::uint8_t> bytes;
+        if (const char* path = std::getenv("CORVANE_BENCH_IQ")) {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (bytes.size() < 2 * kBlock) {
+            bytes.resize(2 * 2400000);
+            SimulatedSky sky;
+            SignalGenerator(sky).NextBytes(bytes);
+        }
+        std::vector<Sample> s(bytes.size() / 2);
+        for (std::size_t k = 0; k < s.size(); ++k)
+            s[k] = {static_cast<float>(bytes[2 * k]) - 127.5f, static_cast<float>(bytes[2 * k + 1]) - 127.5f};
+        return s;
+    }();
+    return samples;
+}
+
+// What the processing thread does with each block of the ring.
+void Processing(benchmark::State& state) {
+    const auto& x = Samples();
+    std::size_t integrations = 0, spectra = 0;
+    PowerIntegrator power(240000, [&](const Integration&) { ++integrations; });
+    Spectrometer spectrometer(kChannels, 64, [&](std::shared_ptr<const Spectrum>) { ++spectra; });
+    std::uint64_t index = 0;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at + kBlock <= x.size(); at += kBlock) {
+            const std::span<const Sample> block(x.data() + at, kBlock);
+            const Sample dc = power.Add(block, index, 0);
+            spectrometer.Add(block, dc, index, 0);
+            index += kBlock;
+        }
+    }
+    benchmark::DoNotOptimize(integrations + spectra);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (x.size() / kBlock) * kBlock));
+}
+BENCHMARK(Processing)->Unit(benchmark::kMillisecond);
+
+// FFTW's own transforms for the same samples: two 4096-point transforms each 4096 samples.
+void FftwTransformsAlone(benchmark::State& state) {
+    const auto& x = Samples();
+    fftwf_complex* in = fftwf_alloc_complex(kChannels);
+    fftwf_complex* out = fftwf_alloc_complex(kChannels);
+    const fftwf_plan plan = fftwf_plan_dft_1d(kChannels, in, out, FFTW_FORWARD, FFTW_MEASURE);
+    for (std::size_t k = 0; k < kChannels; ++k) in[k][0] = in[k][1] = static_cast<float>(k % 7);
+    const std::size_t transforms = 2 * (x.size() / kBlock) * kBlock / kChannels;
+    for (auto _ : state) {
+        for (std::size_t t = 0; t < transforms; ++t) fftwf_execute(plan);
+        benchmark::DoNotOptimize(out[1][0]);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (x.size() / kBlock) * kBlock));
+    fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+}
+BENCHMARK(FftwTransformsAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
