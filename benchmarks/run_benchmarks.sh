@@ -35,6 +35,21 @@ trap 'rm -rf "$tmp"' EXIT
 json $build/benchmarks/model_benchmark >"$tmp/model.json"
 json $build/benchmarks/press_benchmark >"$tmp/press.json"
 json $build/benchmarks/planning_benchmark >"$tmp/planning.json"
+# The radiometer's processing, FFTW alone and a NumPy pipeline, all on the same samples.
+/usr/bin/python3 -c 'import numpy as np, sys
+rng = np.random.default_rng(1)
+np.clip(np.round(127.4 + 10 * rng.standard_normal(2 * 2400000)), 0, 255).astype(np.uint8).tofile(sys.argv[1])' "$tmp/iq.cu8"
+CORVANE_BENCH_IQ="$tmp/iq.cu8" json $build/benchmarks/measure_benchmark >"$tmp/measure.json"
+rate() { /usr/bin/python3 -c 'import json,sys
+d=json.load(open(sys.argv[1]))
+b=next(b for b in d["benchmarks"] if b["name"]==sys.argv[2]+"_median")
+print("%.1f" % (b["items_per_second"]/1e6))' "$1" "$2"; }
+corvane_msps="$(rate "$tmp/measure.json" Processing)"
+fftw_msps="$(rate "$tmp/measure.json" FftwTransformsAlone)"
+numpy_msps="$(/usr/bin/python3 benchmarks/numpy_pipeline.py "$tmp/iq.cu8" 5)"
+# The whole program at 2.4 MS/s from corvane-sim for two minutes.
+read -r radio_lost radio_cpu radio_frame radio_frame95 radio_samples < <(
+  QT_QPA_PLATFORM=offscreen $build/benchmarks/radiometer_benchmark $build/sim/corvane-sim 120 2>/dev/null)
 # corvane-calc as a script runs it: the whole process on the worked example, median of 100 runs.
 calc_ms="$(/usr/bin/python3 - "$build/cli/corvane-calc" examples/worked-example.corvane <<'PY'
 import statistics, subprocess, sys, time
@@ -58,6 +73,16 @@ row "planner: every source with a day of elevations" "$(value "$tmp/planning.jso
 row "window: one press until both charts have painted" "$(value "$tmp/press.json" PressUntilChartsPainted ms)" ms 5
 row "window: open and save a setup file" "$(value "$tmp/press.json" OpenAndSaveSetup ms)" ms 5
 row "corvane-calc on the worked example, whole process" "$calc_ms" ms 10
+row "radiometer: processing, 4096 ch, Hann, 50 % overlap" "$corvane_msps" MS/s
+row "radiometer: the same in NumPy" "$numpy_msps" MS/s
+row "radiometer: NumPy time / Corvane time (>= 3)" "$(ratio "$corvane_msps" "$numpy_msps")" ""
+row "radiometer: FFTW's transforms alone" "$fftw_msps" MS/s
+row "radiometer: Corvane time / FFTW time" "$(ratio "$fftw_msps" "$corvane_msps")" "" 2
+row "radiometer at 2.4 MS/s for 2 min: samples counted" "$radio_samples" ""
+row "radiometer at 2.4 MS/s for 2 min: samples lost" "$radio_lost" "" 0
+row "radiometer at 2.4 MS/s for 2 min: CPU, % of one core" "$radio_cpu" % 25
+row "radiometer window: one frame, median" "$radio_frame" ms 5
+row "radiometer window: one frame, 95th percentile" "$radio_frame95" ms
 row "start-up to first paint: Corvane" "$corvane_ms" ms
 row "start-up to first paint: floor window" "$floor_ms" ms
 row "start-up ratio" "$(ratio "$corvane_ms" "$floor_ms")" "" 1.3

@@ -75,8 +75,10 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
     spectrum_->addSeries(spectrumLine_);
     spectrumLine_->attachAxis(frequency_);
     spectrumLine_->attachAxis(channelPower_);
-    spectrumLine_->setUseOpenGL(false);
     InstallChart(spectrum, spectrum_);
+    // Live charts of a thousand and more segments: antialiasing would cost most of each frame.
+    strip->setRenderHint(QPainter::Antialiasing, false);
+    spectrum->setRenderHint(QPainter::Antialiasing, false);
 }
 
 QLineSeries* RadiometerCharts::StripSeries(int k) {
@@ -98,21 +100,31 @@ void RadiometerCharts::Clear() {
     segmentsShown_ = 0;
     spectrumLine_->clear();
     shownSpectrum_ = nullptr;
+    shownIntegrations_ = 0;
+    shownSpan_ = -1;
 }
 
-void RadiometerCharts::Show(const measure::Snapshot& snapshot, double span_s) {
-    ShowStrip(snapshot, span_s);
-    ShowSpectrum(snapshot);
+RadiometerCharts::Changed RadiometerCharts::Show(const measure::Snapshot& snapshot, double span_s) {
+    Changed c;
+    c.strip = ShowStrip(snapshot, span_s);
+    c.spectrum = ShowSpectrum(snapshot);
+    return c;
 }
 
-void RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
+bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
     const double rate = s.status.sampleRate_Hz;
-    if (!(rate > 0) || s.history.empty() || !std::isfinite(s.status.startUtc_s)) return;
+    if (!(rate > 0) || s.history.empty() || !std::isfinite(s.status.startUtc_s)) return false;
+    // Snapshots come more often than integrations: draw only what is new.
+    const std::size_t integrations = s.Integrations();
+    const int columns = std::clamp(stripView_->width(), 100, kColumns);
+    if (integrations == shownIntegrations_ && span_s == shownSpan_ && columns == shownColumns_) return false;
+    shownIntegrations_ = integrations;
+    shownSpan_ = span_s;
+    shownColumns_ = columns;
     const double end = measure::Middle(s.history.back()->back(), rate);
     // The chart fills as the run grows, then scrolls once the run is longer than the span.
     const double from = span_s > 0 ? std::max(0.0, end - span_s) : 0.0;
     const double to = std::max(end, from + 1.0);
-    const int columns = std::clamp(stripView_->width(), 100, kColumns);
     const measure::StripSegments segments =
         measure::StripEnvelope(s, rate, from, to, static_cast<std::size_t>(columns));
     double lo = INFINITY, hi = -INFINITY;
@@ -134,10 +146,11 @@ void RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
         const auto [a, b] = Padded(lo, hi);
         power_->setRange(a, b);
     }
+    return true;
 }
 
-void RadiometerCharts::ShowSpectrum(const measure::Snapshot& s) {
-    if (!s.spectrum || s.spectrum.get() == shownSpectrum_ || !s.frequencies_Hz) return;
+bool RadiometerCharts::ShowSpectrum(const measure::Snapshot& s) {
+    if (!s.spectrum || s.spectrum.get() == shownSpectrum_ || !s.frequencies_Hz) return false;
     shownSpectrum_ = s.spectrum.get();
     const auto& p = s.spectrum->power;
     const auto& f = *s.frequencies_Hz;
@@ -160,6 +173,7 @@ void RadiometerCharts::ShowSpectrum(const measure::Snapshot& s) {
     velocity_->setRange(hi::RadioVelocity_kms(f.back()), hi::RadioVelocity_kms(f.front()));
     const auto [a, b] = Padded(lo, hi);
     channelPower_->setRange(a, b);
+    return true;
 }
 
 }  // namespace corvane

@@ -20,15 +20,18 @@ class RadiometerCharts {
 public:
     RadiometerCharts(QChartView* strip, QChartView* spectrum);
 
-    // span_s: the last seconds to show; 0 for the whole run.
-    void Show(const measure::Snapshot& snapshot, double span_s);
+    // span_s: the last seconds to show; 0 for the whole run. Says which charts changed.
+    struct Changed {
+        bool strip = false, spectrum = false;
+    };
+    Changed Show(const measure::Snapshot& snapshot, double span_s);
     void Clear();
     // Lines drawn now on the strip chart (one per gap-free stretch), for tests.
     int StripSegmentsShown() const;
 
 private:
-    void ShowStrip(const measure::Snapshot& snapshot, double span_s);
-    void ShowSpectrum(const measure::Snapshot& snapshot);
+    bool ShowStrip(const measure::Snapshot& snapshot, double span_s);
+    bool ShowSpectrum(const measure::Snapshot& snapshot);
     QLineSeries* StripSeries(int k);
 
     QChartView* stripView_;
@@ -43,6 +46,9 @@ private:
     QValueAxis* channelPower_;
     QLineSeries* spectrumLine_;
     const measure::Spectrum* shownSpectrum_ = nullptr;
+    std::size_t shownIntegrations_ = 0;
+    double shownSpan_ = -1;
+    int shownColumns_ = 0;
 };
 
 }  // namespace corvane

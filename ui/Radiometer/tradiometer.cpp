@@ -2,7 +2,9 @@
 #include "tradiometer.h"
 
 #include <QCheckBox>
+#include <QChartView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -184,9 +186,16 @@ void TRadiometer::Refresh() {
     if (!run_) return;
     const auto snapshot = run_->Latest();
     if (snapshot != shown_) {
+        QElapsedTimer frame;
+        frame.start();
         shown_ = snapshot;
-        charts_->Show(*snapshot, ui_->Span->currentData().toDouble());
+        const auto changed = charts_->Show(*snapshot, ui_->Span->currentData().toDouble());
         ShowStatus(*snapshot);
+        // Drawn now, within this tick, so that a frame is one piece of work that can be timed.
+        if (isVisible() && changed.strip) ui_->Strip->viewport()->repaint();
+        if (isVisible() && changed.spectrum) ui_->SpectrumChart->viewport()->repaint();
+        if (frameTimes_.size() == 10000) frameTimes_.erase(frameTimes_.begin(), frameTimes_.begin() + 5000);
+        frameTimes_.push_back(static_cast<float>(frame.nsecsElapsed() / 1e6));
     }
     if (run_->Ended()) {
         run_->Wait();  // its threads have finished: this only joins them

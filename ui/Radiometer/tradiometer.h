@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "radiometer_run.h"
 #include "station_link.h"
@@ -43,6 +44,9 @@ public:
     // Reads the newest snapshot and shows it (the timer's work, callable from tests).
     void Refresh();
     std::shared_ptr<const measure::Snapshot> Shown() const { return shown_; }
+    // How long each frame took, the newest snapshot turned into both charts drawn (ms); the last
+    // ten thousand.
+    const std::vector<float>& FrameTimes() const { return frameTimes_; }
 
 private:
     void ConnectInputs();
@@ -60,6 +64,7 @@ private:
     std::shared_ptr<const measure::Snapshot> shown_;
     std::unique_ptr<RadiometerCharts> charts_;
     QTimer* timer_;
+    std::vector<float> frameTimes_;
     bool loading_ = false;
 };
 
