@@ -302,7 +302,7 @@ void RadiometerRun::Process() {
         }
         processedEnd_ = block->firstIndex + block->count;
         arrivals_.emplace_back(block->arrival_s, received_);
-        while (arrivals_.size() > 2 && arrivals_.front().first < block->arrival_s - 3.0) arrivals_.pop_front();
+        while (arrivals_.size() > 2 && arrivals_.front().first < block->arrival_s - 10.0) arrivals_.pop_front();
         ring_.Release();
     }
     Publish(true);

@@ -135,7 +135,9 @@ private:
     std::shared_ptr<const std::vector<double>> frequencies_, velocities_;
     std::uint64_t received_ = 0, lost_ = 0, gaps_ = 0, processedEnd_ = 0;
     Integration last_;
-    std::deque<std::pair<double, std::uint64_t>> arrivals_;  // (steady time, samples so far)
+    // (steady time, samples so far) over the last ten seconds: samples come in whole buffers, so
+    // a shorter span would be off by a buffer in a few per cent.
+    std::deque<std::pair<double, std::uint64_t>> arrivals_;
     double lastPublish_ = 0;
     // The newest snapshot. A mutex held for a pointer's copy, not std::atomic<shared_ptr>, whose
     // lock bit ThreadSanitizer cannot see.
