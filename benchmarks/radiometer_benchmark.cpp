@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
                                        << R"("radiometer.folder": ")" << dir.filePath("rec").toStdString() << R"(", )"
                                        << R"("radiometer.tau": "0.1", "radiometer.spectrum": "1"}})";
     Silent silent;
-    corvane::TMainWindow window(corvane::TMainWindow::Services{{&silent, &silent, [] { return '.'; }, nullptr}, nullptr});
+    corvane::TMainWindow window(
+        corvane::TMainWindow::Services{{&silent, &silent, [] { return '.'; }, nullptr}, nullptr});
     if (!window.OpenFile(setup)) return 1;
     corvane::TRadiometer& radiometer = window.Radiometer();
     radiometer.resize(1200, 860);
@@ -75,8 +76,11 @@ int main(int argc, char** argv) {
     sim.terminate();
     sim.waitForFinished(5000);
     std::sort(frames.begin(), frames.end());
-    const auto at = [&](double q) { return frames.empty() ? 0.0 : frames[static_cast<std::size_t>(q * (frames.size() - 1))]; };
+    const auto at = [&](double q) {
+        return frames.empty() ? 0.0 : frames[static_cast<std::size_t>(q * (frames.size() - 1))];
+    };
     std::printf("%llu %.1f %.2f %.2f %llu\n", static_cast<unsigned long long>(shown ? shown->status.samplesLost : 0),
-                100 * cpu, at(0.5), at(0.95), static_cast<unsigned long long>(shown ? shown->status.samplesReceived : 0));
+                100 * cpu, at(0.5), at(0.95),
+                static_cast<unsigned long long>(shown ? shown->status.samplesReceived : 0));
     return 0;
 }

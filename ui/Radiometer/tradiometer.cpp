@@ -1,8 +1,8 @@
 // The Radiometer window.
 #include "tradiometer.h"
 
-#include <QCheckBox>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
