@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "shell_texts.h"
+
 namespace corvane {
 namespace {
 
@@ -43,7 +45,10 @@ bool QtFileDialogs::EditNotes(QWidget* parent, std::string& notes) {
 }
 
 void QtFileDialogs::Inform(QWidget* parent, const std::string& text) {
-    QMessageBox::information(parent, QObject::tr("Setup Opened"), Q(text));
+    QMessageBox box(QMessageBox::Information, QObject::tr("Setup Opened"), VisibleControls(Q(text)), QMessageBox::Ok,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 }  // namespace corvane

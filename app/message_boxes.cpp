@@ -8,14 +8,16 @@
 namespace corvane {
 
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* owner, const QString& title, const QString& message) {
-    auto box =
-        std::make_unique<QMessageBox>(QMessageBox::Critical, title, ErrorBoxText(message), QMessageBox::Ok, owner);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, title, VisibleControls(ErrorBoxText(message)),
+                                             QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);  // a message quotes what was typed: never markup
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }
 
 std::unique_ptr<QMessageBox> MakeNoticeBox(const QString& caption, const QString& text) {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, caption, VisibleControls(text), QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
     box->setWindowModality(Qt::ApplicationModal);
     return box;
 }

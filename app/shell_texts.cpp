@@ -30,4 +30,19 @@ QString ErrorBoxText(const QString& message) {
     return QString::fromStdString(corvane::ErrorBoxText(message.toStdString()));
 }
 
+QString VisibleControls(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0)
+            shown += QStringLiteral("\\0");
+        else if ((u < 0x20 && u != '\n' && u != '\t') || u == 0x7f)
+            shown += QStringLiteral("\\x%1").arg(u, 2, 16, QChar('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 }  // namespace corvane

@@ -16,4 +16,8 @@ QString NoticeCaption(const QString& executablePath);
 // The message with a "." appended when its last character sorts after ".".
 QString ErrorBoxText(const QString& message);
 
+// A message as a box shows it in plain text: control characters other than line breaks and tabs
+// written out ("\0", "\x1b"), so that a NUL typed into a field cannot end the text early.
+QString VisibleControls(const QString& text);
+
 }  // namespace corvane

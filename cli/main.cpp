@@ -1,9 +1,16 @@
 // corvane-calc: runs a setup file's calculation as the window does and prints what it shows.
 //
 // Exit status: 0 when the calculation ran to its end, 1 when it ended in an error (the error
-// box's text on standard error), 2 on bad usage or a setup file that cannot be read.
+// box's text on standard error), 2 on bad usage or a setup file that cannot be read, 3 when the
+// output could not be written.
+#include <fcntl.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -22,6 +29,7 @@ using namespace corvane;
 
 constexpr int kCalculationFailed = 1;
 constexpr int kBadUsage = 2;
+constexpr int kOutputFailed = 3;
 
 std::string FieldNames() {
     std::string names;
@@ -113,9 +121,39 @@ int RunTool(const Setup& setup, OutputFormat format, bool budget, const std::str
     return 0;
 }
 
+// Standard input, output and error kept from being taken over: with one of them closed, the
+// next file opened (a sweep grid) would receive what was meant for it. Held by /dev/null opened
+// for reading, so that writing there still fails and is said.
+void GuardStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            const int held = ::open("/dev/null", O_RDONLY);
+            if (held >= 0 && held != fd) ::close(held);  // cannot happen: the lowest free is fd
+        }
+}
+
+// Output that did not reach its destination (a full disk, a closed pipe) is an error.
+int Finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout) {
+        std::cerr << "corvane-calc: the output could not be written: " << std::strerror(errno ? errno : EIO) << "\n";
+        return kOutputFailed;
+    }
+    return status;
+}
+
+int Run(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    GuardStandardStreams();
+    errno = 0;
+    return Finish(Run(argc, argv));
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
     SetNumericEnvironment();
     CLI::App app{
         "Runs the calculation of a Corvane setup file without a window and prints the texts the\n"
@@ -149,6 +187,11 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : kBadUsage;
     }
 
+    std::error_code same;
+    if (!sweepPath.empty() && std::filesystem::equivalent(sweepPath, setupPath, same)) {
+        std::cerr << "corvane-calc: --sweep would write over the setup file \"" << setupPath << "\"\n";
+        return kBadUsage;
+    }
     Setup setup;
     try {
         const SetupFileContents contents = LoadSetupFile(setupPath);
@@ -176,6 +219,8 @@ int main(int argc, char** argv) {
     const CalculationTranscript t = RecordCalculation(SetupReader(setup));
     for (const std::string& notice : t.Notices()) std::cerr << notice << "\n";
     std::cout << FormatCalculation(setup, t, format);
+    if (!sweepPath.empty() && !t.sweep)
+        std::cerr << "corvane-calc: the sweep grid was not written: the calculation ended before it\n";
     if (!sweepPath.empty() && t.sweep) {
         std::ofstream sweep(sweepPath, std::ios::binary);
         sweep << SweepCsv(*t.sweep);
@@ -190,3 +235,5 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace

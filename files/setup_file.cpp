@@ -1,10 +1,16 @@
 // Reading and writing setup files.
 #include "setup_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -58,6 +64,14 @@ const Json& Member(const Json& object, const char* key, Json::value_t type, std:
     return *it;
 }
 
+// A drop-down list's text must be one of its items; other fields take any text.
+bool ListItemKnown(InputField field, const std::string& text) {
+    const auto known = [&](const auto& items) { return std::find(items.begin(), items.end(), text) != items.end(); };
+    if (field == InputField::AntennaCombo) return known(kAntennaItems);
+    if (field == InputField::SourceCombo) return known(kSourceItems);
+    return true;
+}
+
 }  // namespace
 
 std::string WriteSetupJson(const Setup& setup) {
@@ -80,8 +94,24 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
     if (const std::size_t bad = FirstNonUtf8(text); bad != std::string_view::npos)
         Fail(name, "is not UTF-8 text (" + LineAndColumn(text, bad) + ").");
     Json doc;
+    // Each object's keys so far, to say when one comes twice (JSON keeps the last silently).
+    std::vector<std::vector<std::string>> keys;
+    std::vector<std::string> twice;
+    const Json::parser_callback_t noteDuplicates = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) keys.emplace_back();
+        if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        if (event == Json::parse_event_t::key && !keys.empty()) {
+            const std::string key = parsed.get<std::string>();
+            auto& seen = keys.back();
+            if (std::find(seen.begin(), seen.end(), key) != seen.end())
+                twice.push_back(key);
+            else
+                seen.push_back(key);
+        }
+        return true;
+    };
     try {
-        doc = Json::parse(text.begin(), text.end());
+        doc = Json::parse(text.begin(), text.end(), noteDuplicates);
     } catch (const nlohmann::json::parse_error& e) {
         const std::size_t at = e.byte == 0 ? 0 : e.byte - 1;
         if (at >= text.size()) Fail(name, "ends too early: it is cut short or empty.");
@@ -94,12 +124,17 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
     const Json& format = Member(doc, "format", Json::value_t::string, name, "a text");
     if (format.get<std::string>() != kSetupFormatName) Fail(name, "does not hold a Corvane setup.");
     const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer()) Fail(name, "has no format version.");
+    if (version == doc.end()) Fail(name, "has no format version.");
+    if (!version->is_number_integer())
+        Fail(name, "gives its format version as " + version->dump() + "; a format version is a whole number, such as " +
+                       std::to_string(kSetupFormatVersion) + ".");
     if (version->get<long long>() > kSetupFormatVersion || version->get<long long>() < 1)
         Fail(name, "was written in format version " + version->dump() + "; this Corvane reads version " +
                        std::to_string(kSetupFormatVersion) + " and older.");
 
     SetupFileContents contents{Setup::Initial(), {}};
+    for (const std::string& key : twice)
+        contents.remarks.push_back("\"" + key + "\" was given more than once; the last was kept");
     const Json& fields = Member(doc, "fields", Json::value_t::object, name, "a set of fields");
     for (const auto& [key, value] : fields.items()) {
         const auto field = InputFieldNamed(key);
@@ -109,6 +144,8 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
         }
         if (!value.is_string()) Fail(name, "has a field \"" + key + "\" that is not a text.");
         contents.setup.Text(*field) = value.get<std::string>();
+        if (!ListItemKnown(*field, contents.setup.Text(*field)))
+            contents.remarks.push_back("\"" + contents.setup.Text(*field) + "\" is not an item of \"" + key + "\"");
     }
     for (const InputFieldInfo& info : InputFields())
         if (!fields.contains(std::string(info.name)))
@@ -130,17 +167,40 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
     return contents;
 }
 
+const char* KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe (FIFO)";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
 SetupFileContents LoadSetupFile(const std::string& path) {
     const std::string name = FileNameOf(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(name, std::string("cannot be opened: ") + std::strerror(errno) + ".");
+    // Opened without waiting (a FIFO would wait for a writer), then looked at before any read:
+    // only a regular file of a setup's size is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) Fail(name, std::string("cannot be opened: ") + std::strerror(errno) + ".");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) Fail(name, std::string("cannot be opened: ") + std::strerror(errno) + ".");
+    if (!S_ISREG(st.st_mode))
+        Fail(name, std::string("is ") + KindOfFile(st.st_mode) + ", not a file: setups are read from files only.");
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxSetupFileBytes)
+        Fail(name, "is larger than 1 MiB: it cannot be a setup.");
     std::string text;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail(name, std::string("could not be read: ") + std::strerror(errno) + ".");
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
         if (text.size() > kMaxSetupFileBytes) Fail(name, "is larger than 1 MiB: it cannot be a setup.");
     }
-    if (in.bad()) Fail(name, "could not be read.");
     return ReadSetupJson(text, name);
 }
 

@@ -11,14 +11,14 @@ echo "=== formatting ==="
 clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h')
 for preset in default asan; do
   echo "=== $preset ==="
-  cmake --preset "$preset"
+  cmake --preset "$preset" -DCORVANE_WERROR=ON
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
 echo "=== tsan ==="
 # The measuring library, its programs and tests under ThreadSanitizer: its threads share a ring,
 # snapshots and a writer queue.
-cmake --preset tsan
+cmake --preset tsan -DCORVANE_WERROR=ON
 cmake --build --preset tsan
 ctest --preset tsan
 echo "=== fuzzing ==="

@@ -29,9 +29,11 @@ def samples(status):
 
 def main(executable, sim_path, reference, picture=None):
     work = tempfile.mkdtemp()
+    # The line's filter costs the simulator most of its time: only for the picture, so that a
+    # simulator built for the sanitizers still keeps up with the clock.
+    line = ["--line-offset", "150000", "--line-fwhm", "40000", "--line-amplitude", "0.5"] if picture else []
     sim = subprocess.Popen([sim_path, "--port", "0", "--rate", "1024000", "--bump-amplitude", "0.6",
-                            "--bump-fwhm", "8", "--bump-centre", "6", "--line-offset", "150000",
-                            "--line-fwhm", "40000", "--line-amplitude", "0.5"],
+                            "--bump-fwhm", "8", "--bump-centre", "6", *line],
                            stdout=subprocess.PIPE, text=True)
     try:
         port = sim.stdout.readline().strip().rsplit(":", 1)[1]

@@ -7,9 +7,11 @@ import io
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 CALC, EXAMPLES = sys.argv[1], sys.argv[2]
 WORKED = os.path.join(EXAMPLES, "worked-example.corvane")
@@ -107,4 +109,33 @@ r = run(WORKED, "--set", "Colour=blue")
 check(r.returncode == 2 and "OprFreq" in r.stderr, "unknown field lists the fields")
 check(run("--version").stdout.startswith("corvane-calc "), "version")
 check("--sweep" in run("--help").stdout, "help")
+
+# Files that are not files: each refused within a second, with what it is.
+with tempfile.TemporaryDirectory() as d:
+    fifo = os.path.join(d, "f.corvane")
+    os.mkfifo(fifo)
+    for path, said in [(fifo, "is a pipe (FIFO)"), ("/dev/zero", "is a device"), (d, "is a folder")]:
+        start = time.monotonic()
+        r = subprocess.run([CALC, path], capture_output=True, text=True, timeout=10)
+        check(r.returncode == 2 and said in r.stderr and time.monotonic() - start < 1,
+              "%s refused at once: %d %r" % (path, r.returncode, r.stderr))
+    # --sweep onto the setup itself is refused; a sweep after a failed calculation is said.
+    setup = os.path.join(d, "w.corvane")
+    shutil.copy(WORKED, setup)
+    before = open(setup).read()
+    r = run(setup, "--sweep", setup)
+    check(r.returncode == 2 and "write over the setup" in r.stderr and open(setup).read() == before,
+          "a sweep onto its setup: %r" % r.stderr)
+    r = run(WORKED, "--set", "DetectBW=0", "--sweep", os.path.join(d, "s.csv"))
+    check(r.returncode == 1 and "sweep grid was not written" in r.stderr, "no sweep after a failure: %r" % r.stderr)
+
+# Output that cannot be written is an error (status 3), in every form of output.
+for args in [[WORKED], [WORKED, "--format", "json"], [WORKED, "--format", "csv"], [REFERENCE, "--budget"],
+             [REFERENCE, "--sources", "--date", "2026-12-12"], ["--help"]]:
+    with open("/dev/full", "w") as full:
+        r = subprocess.run([CALC, *args], stdout=full, stderr=subprocess.PIPE, text=True)
+    check(r.returncode == 3 and "could not be written" in r.stderr, "%r to /dev/full: %d %r" % (args, r.returncode, r.stderr))
+    r = subprocess.run([CALC, *args], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                       preexec_fn=lambda: os.close(1))
+    check(r.returncode == 3 and "could not be written" in r.stderr, "%r to a closed output: %d %r" % (args, r.returncode, r.stderr))
 print("1 passed, 0 failed")

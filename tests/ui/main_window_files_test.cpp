@@ -1,6 +1,8 @@
 // The main window's frame: setup files, the question before changes are lost, recent files,
 // exports, the report and the fit on a small screen.
+#include <sys/stat.h>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenuBar>
 #include <QProcess>
@@ -115,6 +117,42 @@ private slots:
                                << "was written in format version 2; this Corvane reads version 1 and older.";
         QTest::newRow("oversized") << QByteArray(2 << 20, ' ') << "is larger than 1 MiB: it cannot be a setup.";
         QTest::newRow("missing") << QByteArray() << "cannot be opened: No such file or directory.";
+        QTest::newRow("version 1.5")
+            << QByteArray(R"({"format": "corvane-setup", "version": 1.5, "fields": {}})")
+            << "gives its format version as 1.5; a format version is a whole number, such as 1.";
+        QTest::newRow("version \"1\"") << QByteArray(R"({"format": "corvane-setup", "version": "1", "fields": {}})")
+                                       << "gives its format version as \"1\"; a format version is a whole number, such "
+                                          "as 1.";
+    }
+
+    // A FIFO would wait for a writer for ever, a folder or a device is no setup: each is refused
+    // at once and the window stays as it was.
+    void notFilesAreRefusedAtOnce() {
+        const QString fifo = Path("fifo.corvane"), folder = Path("folder.corvane");
+        QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+        QVERIFY(QDir(dir.path()).mkpath("folder.corvane"));
+        const std::pair<QString, QString> cases[] = {{fifo, "\"fifo.corvane\" is a pipe (FIFO), not a file"},
+                                                     {folder, "\"folder.corvane\" is a folder, not a file"},
+                                                     {"/dev/zero", "\"zero\" is a device, not a file"}};
+        for (const auto& [path, message] : cases) {
+            errors.shown.clear();
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(!window->OpenFile(path));
+            QVERIFY(t.elapsed() < 1000);
+            QCOMPARE(errors.shown.size(), std::size_t(1));
+            QVERIFY2(QString::fromStdString(errors.shown[0]).contains(message), errors.shown[0].c_str());
+        }
+    }
+
+    void duplicatesAndUnknownListItemsAreSaid() {
+        WriteRaw(Path("twice.corvane"), R"({"format": "corvane-setup", "version": 1,
+            "fields": {"OprFreq": "1296", "OprFreq": "1420", "AntennaCombo": "Bogus"}})");
+        QVERIFY(window->OpenFile(Path("twice.corvane")));
+        QCOMPARE(files.informed.size(), std::size_t(1));
+        const QString said = QString::fromStdString(files.informed[0]);
+        QVERIFY2(said.contains("\"OprFreq\" was given more than once; the last was kept"), qPrintable(said));
+        QVERIFY2(said.contains("\"Bogus\" is not an item of \"AntennaCombo\""), qPrintable(said));
     }
     void badFilesLeaveTheWindowAsItWas() {
         QFETCH(QByteArray, bytes);

@@ -2,6 +2,10 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QtTest>
+#include <stdexcept>
+
+#include "error_boundary.h"
+#include "recorders.h"
 
 #include "jpeg_image.h"
 #include "message_boxes.h"
@@ -84,6 +88,27 @@ private slots:
         QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(box->parentWidget(), &owner);
         QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+    }
+
+    // Boxes quote what was typed: markup shows as typed, and a NUL does not end the text.
+    void boxesShowPlainText() {
+        const QString typed = QStringLiteral("<b>bold</b> ") + QChar(0) + QStringLiteral("end\x1b");
+        const auto error = MakeErrorBox(nullptr, "Corvane", typed);
+        QCOMPARE(error->textFormat(), Qt::PlainText);
+        QCOMPARE(error->text(), QStringLiteral("<b>bold</b> \\0end\\x1b"));
+        const auto notice = MakeNoticeBox("Corvane", typed);
+        QCOMPARE(notice->textFormat(), Qt::PlainText);
+        QCOMPARE(notice->text(), QStringLiteral("<b>bold</b> \\0end\\x1b"));
+    }
+
+    // An exception that is not one of ours still says what it is.
+    void foreignExceptionsAreSaid() {
+        testing::RecordingErrors errors;
+        QVERIFY(!RunGuarded(&errors, [] { throw std::out_of_range("vector::at"); }));
+        QVERIFY(!RunGuarded(&errors, [] { throw 42; }));
+        QCOMPARE(errors.shown.size(), std::size_t(2));
+        QCOMPARE(errors.shown[0], std::string("Internal error: vector::at"));
+        QVERIFY(errors.shown[1].rfind("Internal error: ", 0) == 0);
     }
 
     void noticeBox() {

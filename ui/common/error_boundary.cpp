@@ -1,6 +1,9 @@
 // Catching errors at a handler's boundary.
 #include "error_boundary.h"
 
+#include <exception>
+#include <string>
+
 #include "exceptions.h"
 
 namespace corvane {
@@ -11,9 +14,11 @@ bool RunGuarded(ErrorPresenter* errors, const std::function<void()>& handler) {
         return true;
     } catch (const Exception& e) {
         if (errors) errors->ShowError(e.Message());
+    } catch (const std::exception& e) {
+        // Not one of ours: a fault in the program, said as one with what it says.
+        if (errors) errors->ShowError(std::string("Internal error: ") + e.what());
     } catch (...) {
-        // Anything else has no message of its own; the box still tells that the action failed.
-        if (errors) errors->ShowError("");
+        if (errors) errors->ShowError("Internal error: the action failed for a reason it did not say");
     }
     return false;
 }
