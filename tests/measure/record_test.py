@@ -114,8 +114,13 @@ try:
     r = record("--replay", os.path.join(work, "broken.sigmf-meta"), "--out", os.path.join(work, "replay"), timeout=20)
     check(r.returncode == 1 and '"ci16_le"' in r.stderr, "a recording of a wrong type: %d %r" % (r.returncode, r.stderr))
 
-    # A disk that fills: a 1 MB tmpfs in a mount namespace of its own (root only).
-    if os.geteuid() == 0 and shutil.which("unshare"):
+    # A disk that fills: a 1 MB tmpfs in a mount namespace of its own (root only; not inside a
+    # chroot, where the namespace's mounts cannot be made private).
+    private = os.geteuid() == 0 and shutil.which("unshare") and subprocess.run(
+        ["unshare", "-m", "true"], capture_output=True).returncode == 0
+    if not private:
+        print("record_test: the full-disk case skipped: no private mount namespace here")
+    if private:
         sim = Sim("--rate", "1024000")
         script = ("mount -t tmpfs -o size=1m tmpfs %s && %s --rtl-tcp 127.0.0.1:%d --rate 1.024 --tau 0.01 "
                   "--channels 8192 --spectrum 0.05 --duration 30 --out %s/night; echo status $?; "
