@@ -22,6 +22,17 @@ std::mutex& PlannerMutex() {
     return m;
 }
 
+// The two loops every frame runs, as flat runs of floats the compiler vectorises.
+void WindowTail(float* in, const float* x, const float* w, const float* dcw, std::size_t n) {
+#pragma omp simd
+    for (std::size_t k = 0; k < n; ++k) in[k] = x[k] * w[k] - dcw[k];
+}
+
+void AddSquares(float* sum, const float* out, std::size_t n) {
+#pragma omp simd
+    for (std::size_t k = 0; k < n; ++k) sum[k] += out[k] * out[k];
+}
+
 }  // namespace
 
 struct Spectrometer::Fft {
@@ -68,7 +79,10 @@ Spectrometer::Spectrometer(std::size_t channels, std::size_t framesPerSpectrum, 
     }
     pending_.reserve(n_);
     sum_.assign(n_, 0.0);
-    partial_.assign(n_, 0.0f);
+    partial_.assign(2 * n_, 0.0f);
+    window2_.resize(2 * n_);
+    for (std::size_t i = 0; i < n_; ++i) window2_[2 * i] = window2_[2 * i + 1] = window_[i];
+    dcWindow_.assign(2 * n_, 0.0f);
     fft_ = std::make_unique<Fft>(n_);
 }
 
@@ -88,7 +102,7 @@ void Spectrometer::Restart() {
 }
 
 void Spectrometer::FlushPartial() {
-    for (std::size_t i = 0; i < n_; ++i) sum_[i] += partial_[i];
+    for (std::size_t i = 0; i < n_; ++i) sum_[i] += static_cast<double>(partial_[2 * i]) + partial_[2 * i + 1];
     std::fill(partial_.begin(), partial_.end(), 0.0f);
     partialFrames_ = 0;
 }
@@ -123,27 +137,25 @@ void Spectrometer::AppendPending(std::span<const Sample> x, Sample dc) {
 
 void Spectrometer::Transform(std::span<const Sample> head, std::span<const Sample> tail, Sample dc) {
     if (frames_ == 0) spectrumStart_ = nextStart_;
+    // Interleaved I/Q as one run of floats against a window stored twice over: no shuffles.
     float* in = reinterpret_cast<float*>(fft_->in);
-    const float* w = window_.data();
+    const float* w = window2_.data();
     const float* a = reinterpret_cast<const float*>(head.data());
-    const std::size_t h = head.size();
-    for (std::size_t i = 0; i < h; ++i) {  // already without its offset
-        in[2 * i] = a[2 * i] * w[i];
-        in[2 * i + 1] = a[2 * i + 1] * w[i];
-    }
-    const float* b = reinterpret_cast<const float*>(tail.data());
-    const float di = dc.real(), dq = dc.imag();
-    const std::size_t t = tail.size();
+    const std::size_t h = 2 * head.size();
 #pragma omp simd
-    for (std::size_t i = 0; i < t; ++i) {
-        in[2 * (h + i)] = (b[2 * i] - di) * w[h + i];
-        in[2 * (h + i) + 1] = (b[2 * i + 1] - dq) * w[h + i];
+    for (std::size_t k = 0; k < h; ++k) in[k] = a[k] * w[k];  // already without its offset
+    // (x - dc) w = x w - dc w, the second term made once a block.
+    if (dc != dcOfWindow_) {
+        dcOfWindow_ = dc;
+        for (std::size_t k = 0; k < 2 * n_; k += 2) {
+            dcWindow_[k] = dc.real() * w[k];
+            dcWindow_[k + 1] = dc.imag() * w[k + 1];
+        }
     }
+    WindowTail(in + h, reinterpret_cast<const float*>(tail.data()), w + h, dcWindow_.data() + h, 2 * tail.size());
     fftwf_execute(fft_->plan);
-    const float* out = reinterpret_cast<const float*>(fft_->out);
-    float* sum = partial_.data();
-#pragma omp simd
-    for (std::size_t i = 0; i < n_; ++i) sum[i] += out[2 * i] * out[2 * i] + out[2 * i + 1] * out[2 * i + 1];
+    // Squares of re and im summed apart (one flat run again), added up per channel later.
+    AddSquares(partial_.data(), reinterpret_cast<const float*>(fft_->out), 2 * n_);
     // Single precision holds a few hundred frames exactly enough; longer averages go on in double.
     if (++partialFrames_ == 256) FlushPartial();
     ++frames_;

@@ -63,7 +63,10 @@ private:
     std::vector<Sample> pending_;  // samples of the next frame not yet complete, offset removed
     std::uint64_t nextStart_ = 0;  // the next frame's first sample
     std::vector<double> sum_;
-    std::vector<float> partial_;  // the last frames' sums, before they join sum_
+    std::vector<float> partial_;   // the last frames' squares of re and im, before they join sum_
+    std::vector<float> window2_;   // the window, each value twice, for interleaved I/Q
+    std::vector<float> dcWindow_;  // the offset times the window
+    Sample dcOfWindow_{0.0f, 0.0f};
     std::size_t partialFrames_ = 0;
     std::size_t frames_ = 0;
     std::uint64_t spectrumStart_ = 0;
