@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -41,18 +42,23 @@ const std::vector<Sample>& Samples() {
     return samples;
 }
 
-// What the processing thread does with each block of the ring.
+// What the processing thread does with each block of the ring. As in a run, each block has just
+// been written by acquisition (here: copied out of the samples, untimed) when processing reads
+// it; the samples as a whole (38 MB) would otherwise stream from memory on every pass.
 void Processing(benchmark::State& state) {
     const auto& x = Samples();
     std::size_t integrations = 0, spectra = 0;
     PowerIntegrator power(240000, [&](const Integration&) { ++integrations; });
     Spectrometer spectrometer(kChannels, 64, [&](std::shared_ptr<const Spectrum>) { ++spectra; });
+    std::vector<Sample> written(kBlock);
     std::uint64_t index = 0;
     for (auto _ : state) {
         for (std::size_t at = 0; at + kBlock <= x.size(); at += kBlock) {
-            const std::span<const Sample> block(x.data() + at, kBlock);
-            const Sample dc = power.Add(block, index, 0);
-            spectrometer.Add(block, dc, index, 0);
+            state.PauseTiming();
+            std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(at), kBlock, written.begin());
+            state.ResumeTiming();
+            const Sample dc = power.Add(written, index, 0);
+            spectrometer.Add(written, dc, index, 0);
             index += kBlock;
         }
     }
