@@ -13,7 +13,7 @@
 
 #include "power.h"
 #include "signal_generator.h"
-#include "spectrometer.h"
+#include "welch_average.h"
 
 namespace {
 

@@ -5,26 +5,6 @@
 
 namespace corvane::measure {
 
-Sample BlockMean(std::span<const Sample> x) {
-    // Single-precision partial sums over a few thousand samples (exact for 8-bit values), double
-    // across them; the partial sums vectorise.
-    double i = 0, q = 0;
-    const float* v = reinterpret_cast<const float*>(x.data());
-    for (std::size_t at = 0; at < x.size(); at += 4096) {
-        const std::size_t end = std::min(at + 4096, x.size());
-        float pi = 0, pq = 0;
-#pragma omp simd reduction(+ : pi, pq)
-        for (std::size_t k = at; k < end; ++k) {
-            pi += v[2 * k];
-            pq += v[2 * k + 1];
-        }
-        i += pi;
-        q += pq;
-    }
-    const double n = x.empty() ? 1.0 : static_cast<double>(x.size());
-    return {static_cast<float>(i / n), static_cast<float>(q / n)};
-}
-
 PowerIntegrator::PowerIntegrator(std::uint64_t samplesPerIntegration, Sink sink)
     : length_(samplesPerIntegration < 1 ? 1 : samplesPerIntegration), sink_(std::move(sink)) {}
 

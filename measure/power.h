@@ -20,9 +20,6 @@ struct Integration {
     std::uint64_t lostBefore = 0;  // a gap of this many samples just before it
 };
 
-// The mean of a block's samples: the receiver's DC offset over that block.
-Sample BlockMean(std::span<const Sample> x);
-
 class PowerIntegrator {
 public:
     using Sink = std::function<void(const Integration&)>;

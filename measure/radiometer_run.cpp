@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "measure_error.h"
+#include "number_format.h"
 #include "sample_clock.h"
 #include "utc_time.h"
 
@@ -129,9 +130,8 @@ bool RadiometerRun::Connect(std::unique_ptr<SampleSource>& source, bool& started
                 SetState(RunState::kFailed, e.Message());
                 return false;
             }
-            char text[32];
-            std::snprintf(text, sizeof text, "%.1f s", pause);
-            SetState(RunState::kReconnecting, "Lost the source (" + e.Message() + "); trying again in " + text);
+            SetState(RunState::kReconnecting,
+                     "Lost the source (" + e.Message() + "); trying again in " + FormatFloat("%.1f s", pause));
             if (!Sleep(pause)) return false;
             pause = std::min(pause * 2, 10.0);
         }
@@ -144,10 +144,12 @@ void RadiometerRun::Acquire() {
     std::unique_ptr<SampleClock> clock;
     bool started = false;
     bool live = true;
+    double lastData = 0;  // steady time of the last samples, or of the connection
     while (!stop_) {
         if (!source) {
             const bool again = started;
             if (!Connect(source, started)) break;
+            lastData = SteadyNow();
             if (again) {
                 if (clock) clock->Reconnected();
             } else {
@@ -161,13 +163,16 @@ void RadiometerRun::Acquire() {
                 std::lock_guard lock(mutex_);
                 status_.startUtc_s = live ? std::numeric_limits<double>::quiet_NaN() : source->RecordedStart_s();
                 status_.recording = settings_.recording.enabled;
-                sourceReady_ = true;
                 rawType_ = source->NativeType();
             }
         }
         ReadResult r;
         try {
             r = source->Read(scratch_);
+            // A device or server that keeps its connection but sends nothing is as good as gone
+            // (rtl_tcp itself drops a client that stops reading for 5 s).
+            if (live && r.count == 0 && SteadyNow() - lastData > settings_.silenceLimit_s)
+                throw SourceLost("no samples came for " + FormatFloat("%.0f", settings_.silenceLimit_s) + " s");
         } catch (const SourceLost& e) {
             CommitBlock();
             source.reset();
@@ -178,6 +183,7 @@ void RadiometerRun::Acquire() {
             break;
         }
         const double now = SteadyNow();
+        if (r.count > 0) lastData = now;
         if (r.count == 0) {
             CommitBlock();  // a quiet moment: hand on what there is
             if (!live && source->AtEnd()) {

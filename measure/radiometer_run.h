@@ -19,7 +19,7 @@
 #include "power.h"
 #include "recording.h"
 #include "sample_source.h"
-#include "spectrometer.h"
+#include "welch_average.h"
 
 namespace corvane::measure {
 
@@ -31,7 +31,8 @@ struct RunSettings {
     bool halfOverlap = true;  // Hann frames overlapping by half; false for independent frames
     RecordingSettings recording;
     double duration_s = std::numeric_limits<double>::infinity();  // of samples, gaps included
-    std::string recorder = "Corvane";                             // names the program in files
+    double silenceLimit_s = 5.0;       // a live source silent this long is dropped and reconnected
+    std::string recorder = "Corvane";  // names the program in files
 };
 
 enum class RunState { kConnecting, kRunning, kReconnecting, kFinished, kFailed };
@@ -123,7 +124,6 @@ private:
     // Shared with the other threads, under mutex_ (never on the per-sample path).
     mutable std::mutex mutex_;
     RunStatus status_;
-    bool sourceReady_ = false;
     SigmfType rawType_ = SigmfType::kCu8;
 
     // Processing only.

@@ -12,11 +12,8 @@
 
 namespace corvane::measure {
 
-const std::vector<ToolInput>& RadiometerInputTexts();
-// The setup's text for a key, or the input's initial one.
-std::string RadiometerText(const ToolTexts& texts, const std::string& key);
-
-// The three kinds of source, as "radiometer.source" names them.
+// The three kinds of source, as "radiometer.source" names them (its inputs are listed with the
+// other tools' texts: RadiometerInputTexts()).
 inline constexpr const char* kRtlTcp = "rtl_tcp";
 inline constexpr const char* kSoapy = "SoapySDR";
 inline constexpr const char* kRecording = "recording";

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
 #include "measure_error.h"
+#include "number_format.h"
 #include "utc_time.h"
 
 namespace corvane::measure {
@@ -22,17 +24,15 @@ double RawBytesPerHour(double sampleRate_Hz, SigmfType type) {
 
 namespace {
 
-std::string Number(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
+// Numbers in the files have "." as their decimal point whatever the locale: a window runs in
+// the user's, and a "," would split a CSV column in two.
+std::string Number(double value, int decimals) { return FormatFloat("%." + std::to_string(decimals) + "f", value); }
 
-// Enough digits that a power read back is the power written (float precision of the sums).
-std::string Significant(double value) {
+// Shortest text of so many significant digits.
+std::string Significant(double value, int digits = 9) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+    return std::string(text, end);
 }
 
 std::string Why(int error) {
@@ -137,11 +137,7 @@ void Recorder::WriteSpectrum(const Spectrum& s) {
     const double elapsed =
         (static_cast<double>(s.firstIndex) + static_cast<double>(s.endIndex)) / 2.0 / run_.sampleRate_Hz;
     std::string row = FormatUtc(run_.startUtc_s + elapsed) + "," + Number(elapsed, 4) + "," + std::to_string(s.frames);
-    char text[32];
-    for (float p : s.power) {
-        std::snprintf(text, sizeof text, ",%.7g", static_cast<double>(p));
-        row += text;
-    }
+    for (float p : s.power) row += "," + Significant(p, 7);
     Put(spectra_.get(), row + "\n", spectraPath_);
 }
 

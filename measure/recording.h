@@ -13,7 +13,7 @@
 #include "iq_block.h"
 #include "power.h"
 #include "sigmf.h"
-#include "spectrometer.h"
+#include "welch_average.h"
 
 namespace corvane::measure {
 

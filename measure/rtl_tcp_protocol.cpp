@@ -66,10 +66,6 @@ CommandMessage ParseCommand(std::span<const std::uint8_t, kCommandSize> bytes) {
     return CommandMessage{bytes[0], GetBigEndian(&bytes[1])};
 }
 
-bool KnownCommand(std::uint8_t id) { return id >= 0x01 && id <= 0x0e; }
-
-std::int32_t SignedParameter(std::uint32_t parameter) { return static_cast<std::int32_t>(parameter); }
-
 std::string TunerName(std::uint32_t tunerType) {
     switch (tunerType) {
         case 1: return "E4000";

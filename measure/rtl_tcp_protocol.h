@@ -48,11 +48,9 @@ std::array<std::uint8_t, kHeaderSize> EncodeHeader(const Header& header);
 Header ParseHeader(std::span<const std::uint8_t> bytes);
 
 std::array<std::uint8_t, kCommandSize> EncodeCommand(Command command, std::uint32_t parameter);
-// Any 5 bytes are a message; whether the id is known is the server's business.
+// Any 5 bytes are a message; whether the id is known is the server's business. A signed
+// parameter (the frequency correction) travels as its two's complement.
 CommandMessage ParseCommand(std::span<const std::uint8_t, kCommandSize> bytes);
-bool KnownCommand(std::uint8_t id);
-// A signed parameter (the frequency correction) travels as its two's complement.
-std::int32_t SignedParameter(std::uint32_t parameter);
 
 // The tuner's name for a tuner type, "unknown tuner (N)" otherwise.
 std::string TunerName(std::uint32_t tunerType);

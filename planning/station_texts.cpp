@@ -27,27 +27,36 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
-// Reads numbers from texts and notes each one that is not a number under its key.
-class Reader {
-public:
-    Reader(const ToolTexts& texts, std::vector<TextProblem>& problems) : texts_(texts), problems_(problems) {}
-    double Number(const std::string& key, double fallback) {
-        try {
-            return TextToDouble(ToolText(texts_, key), '.');
-        } catch (const Exception& e) {
-            problems_.push_back({key, e.Message()});
-            return fallback;
-        }
-    }
-    std::string Text(const std::string& key) { return ToolText(texts_, key); }
-    void Problem(const std::string& key, const std::string& message) { problems_.push_back({key, message}); }
-
-private:
-    const ToolTexts& texts_;
-    std::vector<TextProblem>& problems_;
-};
+using Reader = ToolTextReader;
 
 }  // namespace
+
+double ToolTextReader::Number(const std::string& key, double fallback) {
+    try {
+        return TextToDouble(ToolText(texts_, key), '.');
+    } catch (const Exception& e) {
+        problems_.push_back({key, e.Message()});
+        return fallback;
+    }
+}
+
+std::optional<double> DecimalNumber(const std::string& text) {
+    for (const char separator : {'.', ','}) {
+        try {
+            return TextToDouble(text, separator);
+        } catch (const Exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
+double ToolTextReader::Within(const std::string& key, double low, double high, double fallback,
+                              const std::string& what) {
+    const std::string text = ToolText(texts_, key);
+    if (const auto v = DecimalNumber(text); v && *v >= low && *v <= high) return *v;
+    problems_.push_back({key, "\"" + Trim(text) + "\" is not " + what});
+    return fallback;
+}
 
 const std::vector<ToolInput>& BudgetInputTexts() {
     static const std::vector<ToolInput> kInputs{
@@ -89,9 +98,29 @@ const std::vector<ToolInput>& PlannerInputTexts() {
     return kInputs;
 }
 
+// The Radiometer's: where it measures from, how it processes, where it records.
+const std::vector<ToolInput>& RadiometerInputTexts() {
+    static const std::vector<ToolInput> kInputs{
+        {"radiometer.source", "Source", "rtl_tcp"},  // rtl_tcp, SoapySDR or recording
+        {"radiometer.host", "Host", "127.0.0.1"},
+        {"radiometer.port", "Port", "1234"},
+        {"radiometer.device", "SoapySDR device", "driver=rtlsdr"},
+        {"radiometer.recording", "Recording", ""},
+        {"radiometer.centre", "Centre (MHz)", ""},  // empty: the main window's frequency
+        {"radiometer.rate", "Sample rate (MS/s)", "2.4"},
+        {"radiometer.gain", "Gain (dB)", ""},  // empty: automatic
+        {"radiometer.channels", "Channels", "4096"},
+        {"radiometer.tau", "Integration (s)", "1"},
+        {"radiometer.spectrum", "Spectrum average (s)", "10"},
+        {"radiometer.folder", "Record into", ""},  // empty: the dated folder
+        {"radiometer.raw", "Raw I/Q", "no"},
+    };
+    return kInputs;
+}
+
 std::string ToolText(const ToolTexts& texts, const std::string& key) {
     if (const auto it = texts.find(key); it != texts.end()) return it->second;
-    for (const auto* list : {&BudgetInputTexts(), &PlannerInputTexts()})
+    for (const auto* list : {&BudgetInputTexts(), &PlannerInputTexts(), &RadiometerInputTexts()})
         for (const ToolInput& input : *list)
             if (input.key == key) return input.initial;
     return "";

@@ -25,6 +25,7 @@ struct ToolInput {
 };
 const std::vector<ToolInput>& BudgetInputTexts();
 const std::vector<ToolInput>& PlannerInputTexts();
+const std::vector<ToolInput>& RadiometerInputTexts();
 // The text of a key: the setup's, or the input's initial text.
 std::string ToolText(const ToolTexts& texts, const std::string& key);
 
@@ -32,6 +33,27 @@ std::string ToolText(const ToolTexts& texts, const std::string& key);
 struct TextProblem {
     std::string key;
     std::string message;
+};
+
+// A number with "." or "," as its decimal separator, or nothing for any other text.
+std::optional<double> DecimalNumber(const std::string& text);
+
+// Reads a tool's texts, noting under its key each one that cannot be used and giving the
+// fallback in its place.
+class ToolTextReader {
+public:
+    ToolTextReader(const ToolTexts& texts, std::vector<TextProblem>& problems) : texts_(texts), problems_(problems) {}
+    // A number with "." as its separator.
+    double Number(const std::string& key, double fallback);
+    // A number with "." or "," as its separator within [low, high]; otherwise the problem says
+    // "is not <what>".
+    double Within(const std::string& key, double low, double high, double fallback, const std::string& what);
+    std::string Text(const std::string& key) const { return ToolText(texts_, key); }
+    void Problem(const std::string& key, const std::string& message) { problems_.push_back({key, message}); }
+
+private:
+    const ToolTexts& texts_;
+    std::vector<TextProblem>& problems_;
 };
 
 // The receiver chain as one text, stages separated by ";": "LNA,amp,30,0.4" (gain and noise

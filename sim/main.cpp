@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1e6));
     app.add_option("--stop-after", s.stopAfter, "stop after sending this many samples");
     app.add_option("--disconnect-at", s.disconnectAt_s, "drop the client once, this many seconds into the signal");
+    app.add_option("--stall-at", s.stallAt_s,
+                   "stop sending once, this many seconds into the signal, and hold the connection");
     app.add_option("--queue", s.queueLimit, "buffers a slow client may fall behind before the oldest are dropped")
         ->capture_default_str();
     try {

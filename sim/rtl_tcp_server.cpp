@@ -72,6 +72,12 @@ bool RtlTcpServer::ReadCommands(const Socket& client, int wait_ms) {
     return true;
 }
 
+// A device that hangs: the connection stays open and nothing comes, until the client gives up.
+void RtlTcpServer::Stall(const Socket& client) {
+    while (!stop_ && ReadCommands(client, 100)) {
+    }
+}
+
 void RtlTcpServer::Serve(Socket client) {
     pending_.clear();
     const auto header = rtltcp::EncodeHeader({settings_.tunerType, settings_.gainCount});
@@ -116,6 +122,11 @@ void RtlTcpServer::Serve(Socket client) {
             generator->Skip(drop);
             index_ += drop;
             dropped_ += drop;
+        }
+        if (settings_.stallAt_s >= 0 && !stalled_ && static_cast<double>(index_) / rate >= settings_.stallAt_s) {
+            stalled_ = true;
+            Stall(client);
+            return;
         }
         if (settings_.disconnectAt_s >= 0 && !disconnected_ &&
             static_cast<double>(index_) / rate >= settings_.disconnectAt_s) {

@@ -22,6 +22,7 @@ struct SimulatorSettings {
     std::uint16_t port = 1234;     // 0: any free port
     std::uint64_t stopAfter = 0;   // samples; 0 streams until stopped
     double disconnectAt_s = -1;    // close the client's connection once at this signal time
+    double stallAt_s = -1;         // stop sending once at this signal time, the connection kept
     std::size_t queueLimit = 500;  // buffers a slow client may fall behind before drops
     std::uint32_t tunerType = 5;   // R820T
     std::uint32_t gainCount = 29;
@@ -48,6 +49,7 @@ public:
 private:
     void Serve(Socket client);
     bool ReadCommands(const Socket& client, int wait_ms);
+    void Stall(const Socket& client);
     void Apply(const rtltcp::CommandMessage& command);
 
     SimulatorSettings settings_;
@@ -58,6 +60,7 @@ private:
     std::atomic<int> connections_{0};
     std::atomic<double> rate_;
     bool disconnected_ = false;
+    bool stalled_ = false;
     bool started_ = false;
     double start_s_ = 0;                 // steady time of the first sample
     std::uint64_t index_ = 0;            // the next sample of the sky

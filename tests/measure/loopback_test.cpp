@@ -127,52 +127,56 @@ TEST(Loopback, LineAboveTheRestFrequencyReadsItsRadioVelocity) {
     EXPECT_NEAR(peak / floor, 4.0, 0.4);
 }
 
-// A server that goes away leaves a gap row of about the samples it missed, a recording whose
-// every row reads back, and a run that reconnects by itself; the raw recording replays to the
-// same integrations, gap and all.
-TEST(Loopback, DisconnectLeavesAGapAndReplayGivesTheSameIntegrations) {
-    SimulatorSettings s = Sky(1.024e6, 10.0);
-    s.disconnectAt_s = 0.8;
-    ServedSky sky(s);
-    TemporaryFolder folder;
-    RunSettings settings = Measure(1.024e6, 0.05, 2.5, folder.Path());
-    settings.recording.raw = true;
-    RadiometerRun live(sky.Factory(), settings);
-    const auto snapshot = RunToEnd(live);
-    ASSERT_EQ(snapshot->status.state, RunState::kFinished) << snapshot->status.message;
-    EXPECT_EQ(snapshot->status.reconnections, 1);
-    EXPECT_EQ(snapshot->status.gaps, 1u);
-    EXPECT_NEAR(static_cast<double>(snapshot->status.samplesLost), static_cast<double>(sky.Server().SamplesMissed()),
-                0.03 * 1.024e6);
+// A server that goes away, or hangs with its connection open, leaves a gap row of about the
+// samples it missed, a recording whose every row reads back, and a run that reconnects by
+// itself; the raw recording replays to the same integrations, gap and all.
+TEST(Loopback, DisconnectOrSilenceLeavesAGapAndReplayGivesTheSameIntegrations) {
+    for (const bool hangs : {false, true}) {
+        SCOPED_TRACE(hangs ? "the server hangs" : "the server disconnects");
+        SimulatorSettings s = Sky(1.024e6, 10.0);
+        (hangs ? s.stallAt_s : s.disconnectAt_s) = 0.8;
+        ServedSky sky(s);
+        TemporaryFolder folder;
+        RunSettings settings = Measure(1.024e6, 0.05, 2.5, folder.Path());
+        settings.silenceLimit_s = 0.5;
+        settings.recording.raw = true;
+        RadiometerRun live(sky.Factory(), settings);
+        const auto snapshot = RunToEnd(live);
+        ASSERT_EQ(snapshot->status.state, RunState::kFinished) << snapshot->status.message;
+        EXPECT_EQ(snapshot->status.reconnections, 1);
+        EXPECT_EQ(snapshot->status.gaps, 1u);
+        EXPECT_NEAR(static_cast<double>(snapshot->status.samplesLost),
+                    static_cast<double>(sky.Server().SamplesMissed()), 0.03 * 1.024e6);
 
-    // Every row of the power recording reads back; exactly one is a gap row.
-    std::ifstream csv(snapshot->status.recordingPath);
-    ASSERT_TRUE(csv) << snapshot->status.recordingPath;
-    std::string line;
-    int rows = 0, gapRows = 0;
-    while (std::getline(csv, line)) {
-        if (line.empty() || line[0] == '#' || line.rfind("utc,", 0) == 0) continue;
-        ++rows;
-        if (line.find(",gap,") != std::string::npos) ++gapRows;
-        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 7) << line;
-    }
-    const auto integrations = AllIntegrations(*snapshot);
-    EXPECT_EQ(gapRows, 1);
-    EXPECT_EQ(rows, static_cast<int>(integrations.size()) + 1);
+        // Every row of the power recording reads back; exactly one is a gap row.
+        std::ifstream csv(snapshot->status.recordingPath);
+        ASSERT_TRUE(csv) << snapshot->status.recordingPath;
+        std::string line;
+        int rows = 0, gapRows = 0;
+        while (std::getline(csv, line)) {
+            if (line.empty() || line[0] == '#' || line.rfind("utc,", 0) == 0) continue;
+            ++rows;
+            if (line.find(",gap,") != std::string::npos) ++gapRows;
+            EXPECT_EQ(std::count(line.begin(), line.end(), ','), 7) << line;
+        }
+        const auto integrations = AllIntegrations(*snapshot);
+        EXPECT_EQ(gapRows, 1);
+        EXPECT_EQ(rows, static_cast<int>(integrations.size()) + 1);
 
-    const std::string base = snapshot->status.recordingPath.substr(0, snapshot->status.recordingPath.size() - 10);
-    RunSettings again = settings;
-    again.recording.enabled = false;
-    RadiometerRun replay([base] { return std::make_unique<SigmfSource>(base + ".sigmf-meta"); }, again);
-    const auto replayed = RunToEnd(replay);
-    ASSERT_EQ(replayed->status.state, RunState::kFinished) << replayed->status.message;
-    const auto same = AllIntegrations(*replayed);
-    ASSERT_EQ(same.size(), integrations.size());
-    for (std::size_t k = 0; k < same.size(); ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(same[k].firstIndex, integrations[k].firstIndex);
-        EXPECT_EQ(same[k].lostBefore, integrations[k].lostBefore);
-        EXPECT_NEAR(same[k].power / integrations[k].power, 1.0, 1e-4);
+        const std::string base = snapshot->status.recordingPath.substr(0, snapshot->status.recordingPath.size() - 10);
+        RunSettings again = settings;
+        again.recording.enabled = false;
+        RadiometerRun replay([base] { return std::make_unique<SigmfSource>(base + ".sigmf-meta"); }, again);
+        const auto replayed = RunToEnd(replay);
+        ASSERT_EQ(replayed->status.state, RunState::kFinished) << replayed->status.message;
+        const auto same = AllIntegrations(*replayed);
+        ASSERT_EQ(same.size(), integrations.size());
+        for (std::size_t k = 0; k < same.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(same[k].firstIndex, integrations[k].firstIndex);
+            EXPECT_EQ(same[k].lostBefore, integrations[k].lostBefore);
+            EXPECT_NEAR(same[k].power / integrations[k].power, 1.0, 1e-4);
+        }
     }
 }
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <clocale>
 #include <csignal>
 #include <fstream>
 
 #include "loopback.h"
+#include "radiometer_texts.h"
 
 namespace corvane::measure {
 namespace {
@@ -90,6 +92,34 @@ TEST(Recording, AFullDiskStopsTheRecordingWithEveryWrittenRowWhole) {
     EXPECT_NE(s->status.recordingError.find("stopped"), std::string::npos) << s->status.recordingError;
     EXPECT_GT(AllIntegrations(*s).size(), 35u);
     ExpectWholeRows(s->status.recordingPath);
+}
+
+// A window runs in the user's locale: its recordings still write "." and read "." or ",".
+TEST(Recording, NumbersKeepTheirPointInAGermanLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not generated";
+    TemporaryFolder folder;
+    std::string row;
+    {
+        RunDescription run;
+        run.sampleRate_Hz = 1e6;
+        run.centre_Hz = 1420.4e6;
+        run.tau_s = 0.5;
+        run.channels = 256;
+        Recorder recorder(RecordingSettings{true, folder.Path().string(), false}, run);
+        recorder.WriteIntegration(Integration{0, 500000, 200.25, 10.0062, 0.0, 0});
+        std::ifstream in(recorder.PowerPath());
+        for (std::string line; std::getline(in, line);) row = line;
+    }
+    std::vector<TextProblem> problems;
+    const RadiometerPlan dot = RadiometerOf({{"radiometer.rate", "2.4"}}, "1420,4", 0, problems);
+    const RadiometerPlan comma = RadiometerOf({{"radiometer.rate", "2,4"}}, "1420.4", 0, problems);
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_NE(row.find(",0.2500,200.25,10.0062,0,500000,,0"), std::string::npos) << row;
+    EXPECT_TRUE(problems.empty()) << problems.front().message;
+    EXPECT_EQ(dot.run.source.sampleRate_Hz, 2.4e6);
+    EXPECT_EQ(comma.run.source.sampleRate_Hz, 2.4e6);
+    EXPECT_EQ(dot.run.source.centre_Hz, 1420.4e6);
 }
 
 }  // namespace

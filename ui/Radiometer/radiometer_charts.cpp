@@ -93,11 +93,8 @@ QLineSeries* RadiometerCharts::StripSeries(int k) {
     return segments_[static_cast<std::size_t>(k)];
 }
 
-int RadiometerCharts::StripSegmentsShown() const { return segmentsShown_; }
-
 void RadiometerCharts::Clear() {
     for (QLineSeries* s : segments_) s->clear();
-    segmentsShown_ = 0;
     spectrumLine_->clear();
     shownSpectrum_ = nullptr;
     shownIntegrations_ = 0;
@@ -139,7 +136,6 @@ bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
         StripSeries(static_cast<int>(k))->replace(points);
     }
     for (std::size_t k = segments.size(); k < segments_.size(); ++k) segments_[k]->clear();
-    segmentsShown_ = static_cast<int>(segments.size());
     time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ShownAsUtc_ms(s.status.startUtc_s + from))),
                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ShownAsUtc_ms(s.status.startUtc_s + to))));
     if (std::isfinite(lo)) {

@@ -26,8 +26,6 @@ public:
     };
     Changed Show(const measure::Snapshot& snapshot, double span_s);
     void Clear();
-    // Lines drawn now on the strip chart (one per gap-free stretch), for tests.
-    int StripSegmentsShown() const;
 
 private:
     bool ShowStrip(const measure::Snapshot& snapshot, double span_s);
@@ -39,7 +37,6 @@ private:
     QDateTimeAxis* time_;
     QValueAxis* power_;
     std::vector<QLineSeries*> segments_;
-    int segmentsShown_ = 0;
     QChart* spectrum_;
     QValueAxis* frequency_;
     QValueAxis* velocity_;

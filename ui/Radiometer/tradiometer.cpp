@@ -96,7 +96,7 @@ void TRadiometer::Store(const std::string& key, const QString& text) {
 void TRadiometer::LoadFromSetup() {
     loading_ = true;
     const Setup setup = link_.setup();
-    const auto text = [&](const std::string& key) { return QString::fromStdString(RadiometerText(setup.tools, key)); };
+    const auto text = [&](const std::string& key) { return QString::fromStdString(ToolText(setup.tools, key)); };
     for (const auto& [key, edit] : edits_) edit->setText(text(key));
     ui_->Source->setCurrentText(text("radiometer.source"));
     ui_->Channels->setCurrentText(text("radiometer.channels"));
@@ -108,7 +108,7 @@ void TRadiometer::LoadFromSetup() {
 
 void TRadiometer::Recompute() {
     const std::string main = link_.setup().Text(InputField::OprFreq);
-    ui_->Centre->setPlaceholderText(tr("%1 (main window)").arg(QString::fromStdString(main).trimmed()));
+    ui_->Centre->setPlaceholderText(QString::fromStdString(main).trimmed());  // the tooltip says whence
     ui_->Folder->setPlaceholderText(QString::fromStdString(DefaultRecordingFolder(UtcNow_s())));
     ShowRawSize();
 }

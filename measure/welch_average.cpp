@@ -1,4 +1,4 @@
-#include "spectrometer.h"
+#include "welch_average.h"
 
 #include <fftw3.h>
 

@@ -1,5 +1,5 @@
-// Averaged power spectra with FFTW: Hann-windowed frames of N channels overlapping by half,
-// K frames averaged, the DC offset removed, channels ordered from the lowest frequency up.
+// Averaged power spectra by Welch's method (1967) with FFTW: Hann-windowed frames of N channels
+// overlapping by half, K frames averaged, the DC offset removed, channels from the lowest frequency up.
 #pragma once
 
 #include <cstdint>
