@@ -20,7 +20,18 @@ std::string QtFileDialogs::OpenPath(QWidget* parent, const std::string& title, c
 
 std::string QtFileDialogs::SavePath(QWidget* parent, const std::string& title, const std::string& suggested,
                                     const std::string& filter) {
-    return QFileDialog::getSaveFileName(parent, Q(title), Q(suggested), Q(filter)).toStdString();
+    return QFileDialog::getSaveFileName(parent, Q(title), Q(suggested), Q(filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite)
+        .toStdString();
+}
+
+bool QtFileDialogs::AskReplace(QWidget* parent, const std::string& name) {
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Replace File"),
+                    QObject::tr("\"%1\" already exists. Replace it?").arg(VisibleControls(Q(name))),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 FileDialogs::Answer QtFileDialogs::AskSaveChanges(QWidget* parent, const std::string& name) {

@@ -10,6 +10,7 @@ public:
     std::string OpenPath(QWidget* parent, const std::string& title, const std::string& filter) override;
     std::string SavePath(QWidget* parent, const std::string& title, const std::string& suggested,
                          const std::string& filter) override;
+    bool AskReplace(QWidget* parent, const std::string& name) override;
     Answer AskSaveChanges(QWidget* parent, const std::string& name) override;
     bool EditNotes(QWidget* parent, std::string& notes) override;
     void Inform(QWidget* parent, const std::string& text) override;

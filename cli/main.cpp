@@ -197,6 +197,8 @@ int Run(int argc, char** argv) {
         const SetupFileContents contents = LoadSetupFile(setupPath);
         for (const std::string& remark : contents.remarks) std::cerr << "corvane-calc: note: " << remark << "\n";
         setup = contents.setup;
+        // Read as it was typed, whatever this terminal's locale: the texts carry the file's separator.
+        ConvertDecimalSeparator(setup, contents.decimalSeparator, '.');
         for (const std::string& a : assignments) ApplySet(setup, a);
     } catch (const ESetupFile& e) {
         std::cerr << "corvane-calc: " << e.Message() << "\n";

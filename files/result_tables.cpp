@@ -51,7 +51,8 @@ std::vector<TextRow> ResultRows(const ShownResults& shown) {
         if (info.field == ResultField::InputSrcTop) label = shown.captions.InputTop;
         if (info.field == ResultField::InputSrcBot) label = shown.captions.InputBot;
         if (unit.empty()) unit = UnitOfCaption(label);
-        rows.push_back({std::string(info.name), label, shown.texts[static_cast<std::size_t>(info.field)], unit});
+        const auto i = static_cast<std::size_t>(info.field);
+        rows.push_back({std::string(info.name), label, shown.texts[i], unit, shown.outOfDate[i]});
     }
     return rows;
 }

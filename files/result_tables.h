@@ -17,6 +17,7 @@ struct TextRow {
     std::string label;  // the caption beside it
     std::string text;   // as typed or as shown
     std::string unit;
+    bool outOfDate = false;  // a result the last calculation did not reach
 };
 
 // One row per input field and list, with the units the lists choose.
@@ -25,6 +26,7 @@ std::vector<TextRow> InputRows(const Setup& setup);
 // The texts the result fields show, by ResultField, and the captions of the two source rows.
 struct ShownResults {
     std::array<std::string, kResultFieldCount> texts;
+    std::array<bool, kResultFieldCount> outOfDate{};
     CaptionPair captions{"Source Temperature (K)", "source Power (dBm)"};
 };
 // What a calculation from the window's start would leave on it.

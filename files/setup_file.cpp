@@ -74,12 +74,13 @@ bool ListItemKnown(InputField field, const std::string& text) {
 
 }  // namespace
 
-std::string WriteSetupJson(const Setup& setup) {
+std::string WriteSetupJson(const Setup& setup, char decimalSeparator) {
     Json fields = Json::object();
     for (const InputFieldInfo& info : InputFields()) fields[std::string(info.name)] = setup.Text(info.field);
     Json doc = Json::object();
     doc["format"] = kSetupFormatName;
     doc["version"] = kSetupFormatVersion;
+    doc["decimalSeparator"] = std::string(1, decimalSeparator);
     doc["notes"] = setup.notes;
     doc["fields"] = std::move(fields);
     if (!setup.tools.empty()) {
@@ -132,7 +133,7 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
         Fail(name, "was written in format version " + version->dump() + "; this Corvane reads version " +
                        std::to_string(kSetupFormatVersion) + " and older.");
 
-    SetupFileContents contents{Setup::Initial(), {}};
+    SetupFileContents contents{Setup::Initial(), '.', {}};
     for (const std::string& key : twice)
         contents.remarks.push_back("\"" + key + "\" was given more than once; the last was kept");
     const Json& fields = Member(doc, "fields", Json::value_t::object, name, "a set of fields");
@@ -150,6 +151,11 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
     for (const InputFieldInfo& info : InputFields())
         if (!fields.contains(std::string(info.name)))
             contents.remarks.push_back("\"" + std::string(info.name) + "\" was missing and keeps its initial text");
+    if (const auto separator = doc.find("decimalSeparator"); separator != doc.end()) {
+        if (!separator->is_string() || (*separator != "." && *separator != ","))
+            Fail(name, "gives its decimal separator as " + separator->dump() + "; it is \".\" or \",\".");
+        contents.decimalSeparator = separator->get<std::string>()[0];
+    }
     if (const auto notes = doc.find("notes"); notes != doc.end()) {
         if (!notes->is_string()) Fail(name, "has notes that are not a text.");
         contents.setup.notes = notes->get<std::string>();
@@ -162,7 +168,8 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
         }
     }
     for (const auto& [key, value] : doc.items())
-        if (key != "format" && key != "version" && key != "fields" && key != "notes" && key != "tools")
+        if (key != "format" && key != "version" && key != "decimalSeparator" && key != "fields" && key != "notes" &&
+            key != "tools")
             contents.remarks.push_back("the unknown entry \"" + key + "\" was left out");
     return contents;
 }
@@ -202,6 +209,18 @@ SetupFileContents LoadSetupFile(const std::string& path) {
         if (text.size() > kMaxSetupFileBytes) Fail(name, "is larger than 1 MiB: it cannot be a setup.");
     }
     return ReadSetupJson(text, name);
+}
+
+void ConvertDecimalSeparator(Setup& setup, char from, char to) {
+    if (from == to) return;
+    for (const InputFieldInfo& info : InputFields()) {
+        if (info.field == InputField::AntennaCombo || info.field == InputField::SourceCombo) continue;
+        for (char& c : setup.Text(info.field))
+            if (c == from)
+                c = to;
+            else if (c == to)
+                c = from;
+    }
 }
 
 std::string FileNameOf(std::string_view path) {

@@ -2,6 +2,8 @@
 // without Qt so that the window and the command line share them.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,12 +26,16 @@ class ESetupFile : public Exception {
 
 struct SetupFileContents {
     Setup setup;
+    // The decimal separator the number fields were typed with: '.' or ','. A file that does
+    // not say was written with '.'.
+    char decimalSeparator = '.';
     // What the file held that this version does not use, or left out: said to the user, never fatal.
     std::vector<std::string> remarks;
 };
 
-// The JSON text of a setup, ending in a newline.
-std::string WriteSetupJson(const Setup& setup);
+// The JSON text of a setup whose number fields were typed with `decimalSeparator`, ending in
+// a newline.
+std::string WriteSetupJson(const Setup& setup, char decimalSeparator = '.');
 
 // Reads the JSON text of a setup. `name` is the file's name for the messages. Raises
 // ESetupFile for text that is not UTF-8, broken JSON (with its line and column), another
@@ -39,6 +45,15 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name);
 // Reads a setup file from disk: missing, unreadable and oversized (> 1 MiB) files raise
 // ESetupFile too.
 SetupFileContents LoadSetupFile(const std::string& path);
+
+// Makes the number fields of a setup typed with the separator `from` read alike with `to`:
+// where the two differ, '.' and ',' change places in those fields and nothing else changes.
+// A text that was no number under `from` is none under `to` either. The drop-down lists,
+// the notes and the tools' texts (which read either separator) are left as they are.
+void ConvertDecimalSeparator(Setup& setup, char from, char to);
+
+// What a path that is not a regular file is ("a folder", "a device"), for messages.
+const char* KindOfFile(mode_t mode);
 
 // The last part of a path, for messages and captions.
 std::string FileNameOf(std::string_view path);

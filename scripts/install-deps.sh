@@ -12,10 +12,10 @@ packages=(
   libfftw3-dev libsoapysdr-dev soapysdr-module-rtlsdr libgsl-dev python3-numpy
   xvfb xauth x11-utils imagemagick xdotool
   dbus at-spi2-core python3-pyatspi python3-gi python3-xlib python3-pil
-  fonts-liberation2 adwaita-icon-theme
+  fonts-liberation2 fonts-symbola adwaita-icon-theme
   locales tzdata
   cups cups-client printer-driver-cups-pdf poppler-utils
-  desktop-file-utils appstream dpkg-dev file shared-mime-info
+  desktop-file-utils appstream dpkg-dev file shared-mime-info lintian
   clang clang-format libclang-rt-14-dev
 )
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -13,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "error_boundary.h"
 #include "exports.h"
 #include "recorders.h"
+#include "setup_file.h"
 #include "tmainwindow.h"
 #include "ui_mainform.h"
 
@@ -27,11 +30,16 @@ namespace {
 struct ScriptedFileDialogs : FileDialogs {
     std::string openPath, savePath;
     Answer answer = Answer::Cancel;
+    bool replace = false;
     std::string notes;
-    std::vector<std::string> asked, informed;
+    std::vector<std::string> asked, informed, askedToReplace;
     std::string OpenPath(QWidget*, const std::string&, const std::string&) override { return openPath; }
     std::string SavePath(QWidget*, const std::string&, const std::string&, const std::string&) override {
         return savePath;
+    }
+    bool AskReplace(QWidget*, const std::string& name) override {
+        askedToReplace.push_back(name);
+        return replace;
     }
     Answer AskSaveChanges(QWidget*, const std::string& name) override {
         asked.push_back(name);
@@ -53,6 +61,13 @@ void WriteRaw(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+QString PdfText(const QString& path) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", path, "-"});
+    text.waitForFinished();
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 }  // namespace
@@ -104,7 +119,87 @@ private slots:
         QVERIFY(window->OpenFile(Path("club.corvane")));
         QCOMPARE(window->CurrentSetup(), typed);
         QCOMPARE(ui().OprFreq->text(), QStringLiteral(" 1420,405 "));
-        QVERIFY(errors.shown.empty() && files.informed.empty());
+        QVERIFY(files.informed.empty());
+        // Opening calculates as Calculate would: here it stops at the frequency, as typed.
+        QCOMPARE(errors.shown.size(), std::size_t(1));
+        QVERIFY2(errors.shown[0].find("1420,405") != std::string::npos, errors.shown[0].c_str());
+    }
+
+    // The question is about the file that will really be written, whether or not the name typed
+    // had the extension; declining leaves the file alone.
+    void saveAsOntoAnExistingFileAsks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("with suffix") << "foo.corvane"
+                                     << "foo.corvane";
+        QTest::newRow("without suffix") << "foo"
+                                        << "foo.corvane";
+        QTest::newRow("ending in a dot") << "foo."
+                                         << "foo.corvane";
+    }
+    void saveAsOntoAnExistingFileAsks() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        WriteRaw(Path("foo.corvane"), "kept");
+        files.savePath = dir.filePath(typed).toStdString();
+        files.replace = false;
+        QVERIFY(!window->SaveAs());
+        QCOMPARE(files.askedToReplace, std::vector<std::string>{written.toStdString()});
+        QCOMPARE(ReadAll(Path("foo.corvane")), QByteArray("kept"));
+        files.replace = true;
+        QVERIFY(window->SaveAs());
+        QCOMPARE(window->FilePath(), dir.filePath(written));
+        QVERIFY(ReadAll(Path("foo.corvane")).contains("corvane-setup"));
+        QVERIFY(!QFile::exists(Path("foo..corvane")));
+    }
+
+    // A save never replaces what is not a file, and clears what an interrupted save left behind.
+    void savesReplaceOnlyFilesAndClearLeftovers() {
+        const QString fifo = Path("pipe.corvane");
+        QVERIFY(::mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+        files.replace = true;
+        files.savePath = fifo.toStdString();
+        QVERIFY(!window->SaveAs());
+        QCOMPARE(errors.shown.size(), std::size_t(1));
+        QVERIFY2(errors.shown[0].find("it is a pipe (FIFO), not a file") != std::string::npos, errors.shown[0].c_str());
+        QFileInfo info(fifo);
+        QVERIFY(!info.isFile() && info.exists());
+
+        WriteRaw(Path("big.corvane~saving-NMPsky"), "half a save");
+        QVERIFY(window->SaveTo(Path("big.corvane")));
+        QCOMPARE(QDir(dir.path()).entryList({"big.corvane*"}, QDir::Files | QDir::Hidden), QStringList{"big.corvane"});
+    }
+
+    // A text longer than a line edit's usual limit comes back whole from open and save.
+    void longTextsAreKeptWhole() {
+        Setup setup = Setup::Initial();
+        setup.Text(InputField::NoiseFigure) = std::string(40000, '7');
+        setup.tools["planner.user"] = std::string(40000, 'x');
+        WriteRaw(Path("long.corvane"), QByteArray::fromStdString(WriteSetupJson(setup)));
+        QVERIFY(window->OpenFile(Path("long.corvane")));
+        QCOMPARE(ui().NoiseFigure->text().size(), 40000);
+        QVERIFY(!window->isWindowModified());
+        window->Planner();  // a tool window that reads and writes its texts keeps them too
+        QVERIFY(window->SaveTo(Path("long2.corvane")));
+        QCOMPARE(LoadSetupFile(Path("long2.corvane").toStdString()).setup, setup);
+    }
+
+    // A file keeps the separator its numbers were typed with; a window with the other one reads
+    // it converted, calculates the same and saves it in its own.
+    void setupsTravelBetweenLocales() {
+        TMainWindow german({{&errors, &notices, [] { return ','; }, nullptr}, &files});
+        const QString example = QStringLiteral(CORVANE_EXAMPLES "/worked-example.corvane");
+        QVERIFY(german.OpenFile(example));
+        QVERIFY(window->OpenFile(example));
+        QVERIFY2(errors.shown.empty(), errors.shown.empty() ? "" : errors.shown[0].c_str());
+        QVERIFY(german.Form().Form().NoiseFigure->text().contains(','));
+        QCOMPARE(german.Form().Shown().texts, window->Form().Shown().texts);
+
+        QVERIFY(german.SaveTo(Path("de.corvane")));
+        QVERIFY(ReadAll(Path("de.corvane")).contains("\"decimalSeparator\": \",\""));
+        QVERIFY(window->OpenFile(Path("de.corvane")));
+        QVERIFY(errors.shown.empty());
+        QCOMPARE(window->CurrentSetup(), LoadSetupFile(example.toStdString()).setup);
     }
 
     void badFilesLeaveTheWindowAsItWas_data() {
@@ -247,6 +342,56 @@ private slots:
         const QByteArray svg = ReadAll(Path("charts.svg"));
         QVERIFY(svg.contains("<svg") && svg.contains("Detectable"));
         QVERIFY(errors.shown.empty());
+    }
+
+    // After a failed calculation no export passes the old results off as the new inputs'.
+    void exportsAfterAFailedCalculationSaySo() {
+        ui().Analyze->click();
+        ui().DetectBW->setText("0");
+        ui().Analyze->click();
+        QCOMPARE(errors.shown.size(), std::size_t(1));
+        files.replace = true;
+        files.savePath = Path("stale.csv").toStdString();
+        RunGuarded(&errors, [&] { window->ExportResultsCsv(); });
+        RunGuarded(&errors, [&] { window->ExportSweepCsv(); });
+        QVERIFY(!QFile::exists(Path("stale.csv")));
+        QCOMPARE(errors.shown.size(), std::size_t(3));
+        QVERIFY2(errors.shown[1].starts_with("The results were not exported: the last calculation stopped: "),
+                 errors.shown[1].c_str());
+        QVERIFY(errors.shown[2].starts_with("The sweep grid was not exported: the last calculation stopped: "));
+
+        WriteRaw(Path("named.corvane"), QByteArray::fromStdString(WriteSetupJson(Setup::Initial())));
+        QVERIFY(window->SaveTo(Path("named.corvane")));
+        ui().DetectBW->setText("00");
+        ui().Analyze->click();
+        files.savePath = Path("stale.pdf").toStdString();
+        window->ExportReportPdf();
+        const QString out = PdfText(Path("stale.pdf"));
+        QVERIFY2(out.contains("named.corvane (unsaved changes)"), qPrintable(out));
+        QVERIFY(out.contains("do not all belong to the inputs above: the last calculation stopped"));
+        QVERIFY(out.contains("(out of date)"));
+        QVERIFY(!out.contains("None."));
+    }
+
+    // Long notes, a word wider than the page and a value in blanks: every section and every
+    // text is in the report, over as many pages as it takes.
+    void reportKeepsEverySectionOfLongTexts() {
+        QString notes;
+        for (int i = 0; i < 63; ++i) notes += QString(78, QChar('a' + i % 26)) + '\n';
+        notes += "Z" + QString(5000, 'w') + "Z";
+        files.notes = notes.toStdString();
+        window->EditNotes();
+        ui().OprFreq->setText(QString(50, ' ') + "1420" + QString(50, ' '));
+        ui().Analyze->click();
+        files.savePath = Path("long.pdf").toStdString();
+        window->ExportReportPdf();
+        const QString out = PdfText(Path("long.pdf"));
+        for (const char* expected :
+             {"Inputs", "Noise Figure (dB)", "Results", "-136.03", "Notices of the last", "1420", "Page 3"})
+            QVERIFY2(out.contains(expected), expected);
+        QString flat = out;
+        flat.remove(QRegularExpression("Made with Corvane[^\\n]*")).remove(QRegularExpression("\\s"));
+        QVERIFY(flat.contains("Z" + QString(5000, 'w') + "Z"));
     }
 
     void reportHasTwoPagesWithTheInputs() {

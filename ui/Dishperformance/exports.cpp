@@ -5,9 +5,10 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
-#include <QTextDocument>
+#include <QTextLayout>
+#include <array>
+#include <memory>
 
 namespace corvane {
 namespace {
@@ -34,87 +35,192 @@ struct Fonts {
     QFont title, heading, body, bold, small;
 };
 
-Fonts ReportFonts() {
-    Fonts f;
-    f.title = QFont(QStringLiteral("Liberation Sans"), 18, QFont::Bold);
-    f.heading = QFont(QStringLiteral("Liberation Sans"), 12, QFont::Bold);
-    f.body = QFont(QStringLiteral("Liberation Sans"), 9);
-    f.bold = QFont(QStringLiteral("Liberation Sans"), 9, QFont::Bold);
-    f.small = QFont(QStringLiteral("Liberation Sans"), 8);
-    return f;
+// The report's face, then faces that hold what it lacks (symbols, music, other scripts), so
+// that no character is drawn as a box.
+QFont ReportFont(int points, QFont::Weight weight = QFont::Normal) {
+    QFont font(QStringLiteral("Liberation Sans"), points, weight);
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Symbola")});
+    return font;
 }
 
-// A table of label, text and unit with a header row; returns the y below it.
-qreal DrawTable(QPainter& p, const Fonts& f, qreal x, qreal y, qreal width, const QString& heading,
-                const std::vector<TextRow>& rows) {
-    p.setFont(f.heading);
-    const qreal headingHeight = QFontMetricsF(f.heading, p.device()).height();
-    p.setPen(QColor(0, 0, 160));
-    p.drawText(QRectF(x, y, width, headingHeight), Qt::AlignLeft | Qt::AlignVCenter, heading);
-    p.setPen(Qt::black);
-    y += headingHeight * 1.3;
+Fonts ReportFonts() {
+    return {ReportFont(18, QFont::Bold), ReportFont(12, QFont::Bold), ReportFont(9), ReportFont(9, QFont::Bold),
+            ReportFont(8)};
+}
 
-    const qreal row = QFontMetricsF(f.body, p.device()).height() * 1.45;
-    const qreal columns[] = {0.62, 0.26, 0.12};
-    const auto cells = [&](qreal top, const QStringList& texts, const QFont& font) {
-        p.setFont(font);
-        qreal left = x;
-        for (int i = 0; i < 3; ++i) {
-            const qreal w = width * columns[i];
-            const int align = (i == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            p.drawText(QRectF(left + row * 0.25, top, w - row * 0.5, row), align, texts[i]);
-            left += w;
+// A text laid out in lines within a width, wrapping at words and, where one word is wider than
+// the line, anywhere. Line breaks in the text are kept.
+class Wrapped {
+public:
+    Wrapped(const QString& text, const QFont& font, QPaintDevice* device, qreal width,
+            Qt::Alignment align = Qt::AlignLeft) {
+        QString lines = text;
+        lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        layout_ = std::make_unique<QTextLayout>(lines, font, device);
+        QTextOption option(align);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_->setTextOption(option);
+        layout_->beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
         }
+        layout_->endLayout();
+    }
+    int Lines() const { return layout_->lineCount(); }
+    qreal Height() const { return Lines() == 0 ? 0 : Bottom(Lines() - 1); }
+    qreal Top(int line) const { return layout_->lineAt(line).y(); }
+    qreal Bottom(int line) const { return Top(line) + layout_->lineAt(line).height(); }
+    // Lines [first, end) drawn with line `first` at (x, y).
+    void Draw(QPainter& p, qreal x, qreal y, int first, int end) const {
+        for (int i = first; i < end; ++i) layout_->lineAt(i).draw(&p, QPointF(x, y - Top(first)));
+    }
+
+private:
+    std::unique_ptr<QTextLayout> layout_;
+};
+
+// The pages of the report with a place to write on: y runs down the current page, and a new
+// page begins, with its footer, where the next thing would not fit.
+class Pages {
+public:
+    Pages(QPdfWriter& writer, QPainter& painter, const Fonts& fonts, QString footer)
+        : writer_(writer), p(painter), f(fonts), footer_(std::move(footer)) {
+        const QRect paint = writer.pageLayout().paintRectPixels(writer.resolution());
+        width = paint.width();
+        bottom_ = paint.height() - QFontMetricsF(f.small, &writer).height() * 2.5;
+        DrawFooter();
+    }
+    qreal Room() const { return bottom_ - y; }
+    qreal PageHeight() const { return bottom_; }
+    void NewPage() {
+        writer_.newPage();
+        ++count;
+        y = 0;
+        DrawFooter();
+    }
+    // Space for `height`, on a new page where this one has too little.
+    void Need(qreal height) {
+        if (height > Room() && y > 0) NewPage();
+    }
+
+    // A paragraph, broken between its lines where a page ends.
+    void Paragraph(const QFont& font, const QString& text, const QColor& colour = Qt::black) {
+        const Wrapped w(text, font, p.device(), width);
+        p.setFont(font);
+        p.setPen(colour);
+        for (int first = 0; first < w.Lines();) {
+            int end = first;
+            while (end < w.Lines() && w.Bottom(end) - w.Top(first) <= Room()) ++end;
+            if (end == first) {
+                NewPage();
+                continue;
+            }
+            w.Draw(p, 0, y, first, end);
+            y += w.Bottom(end - 1) - w.Top(first);
+            first = end;
+        }
+    }
+
+    QPdfWriter& writer_;
+    QPainter& p;
+    const Fonts& f;
+    qreal width = 0, y = 0;
+    int count = 1;
+
+private:
+    void DrawFooter() {
+        p.setFont(f.small);
+        p.setPen(QColor(90, 90, 90));
+        p.drawText(QRectF(0, bottom_, width, writer_.height() - bottom_), Qt::AlignLeft | Qt::AlignBottom, footer_);
+        p.drawText(QRectF(0, bottom_, width, writer_.height() - bottom_), Qt::AlignRight | Qt::AlignBottom,
+                   QStringLiteral("Page %1").arg(count));
+    }
+    QString footer_;
+    qreal bottom_ = 0;
+};
+
+// A table of label, text and unit under a heading, with a header row; a row breaks across
+// pages only when it is taller than a page. Rows out of date are greyed and marked.
+void DrawTable(Pages& pg, const QString& heading, const std::vector<TextRow>& rows) {
+    QPainter& p = pg.p;
+    const qreal pad = QFontMetricsF(pg.f.body, p.device()).height() * 0.25;
+    const qreal widths[] = {pg.width * 0.56, pg.width * 0.30, pg.width * 0.14};
+    const auto cellsOf = [&](const QStringList& texts, const QFont& font) {
+        std::vector<std::unique_ptr<Wrapped>> cells;
+        for (int i = 0; i < 3; ++i)
+            cells.push_back(std::make_unique<Wrapped>(texts[i], font, p.device(), widths[i] - 2 * pad,
+                                                      i == 1 ? Qt::AlignRight : Qt::AlignLeft));
+        return cells;
     };
-    p.fillRect(QRectF(x, y, width, row), QColor(220, 226, 240));
-    p.setPen(Qt::black);
-    cells(y, {"Quantity", "Value", "Unit"}, f.bold);
-    y += row;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i % 2 == 1) p.fillRect(QRectF(x, y, width, row), QColor(244, 244, 244));
+    const auto heightOf = [](const std::vector<std::unique_ptr<Wrapped>>& cells) {
+        qreal h = 0;
+        for (const auto& c : cells) h = std::max(h, c->Height());
+        return h;
+    };
+    const auto header = cellsOf({"Quantity", "Value", "Unit"}, pg.f.bold);
+    const qreal headerHeight = heightOf(header) + 2 * pad;
+    const auto drawHeader = [&] {
+        p.fillRect(QRectF(0, pg.y, pg.width, headerHeight), QColor(220, 226, 240));
         p.setPen(Qt::black);
-        cells(y,
-              {QString::fromStdString(rows[i].label), QString::fromStdString(rows[i].text),
-               QString::fromStdString(rows[i].unit)},
-              f.body);
-        y += row;
+        qreal x = 0;
+        for (int i = 0; i < 3; ++i) {
+            header[i]->Draw(p, x + pad, pg.y + pad, 0, header[i]->Lines());
+            x += widths[i];
+        }
+        pg.y += headerHeight;
+    };
+
+    const qreal headingHeight = Wrapped(heading, pg.f.heading, p.device(), pg.width).Height();
+    pg.Need(headingHeight * 1.3 + 2 * headerHeight);
+    pg.Paragraph(pg.f.heading, heading, QColor(0, 0, 160));
+    pg.y += headingHeight * 0.3;
+    drawHeader();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const TextRow& row = rows[r];
+        // Blanks around a number are no part of it (the calculation skips them too).
+        const QString text =
+            QString::fromStdString(row.text).trimmed() + (row.outOfDate ? QStringLiteral(" (out of date)") : "");
+        const auto cells =
+            cellsOf({QString::fromStdString(row.label), text, QString::fromStdString(row.unit)}, pg.f.body);
+        const qreal height = heightOf(cells) + 2 * pad;
+        if (height > pg.Room() && height <= pg.PageHeight() - headerHeight) {
+            pg.NewPage();
+            drawHeader();
+        }
+        // Line by line where the row is taller than what is left of the page.
+        std::array<int, 3> next{0, 0, 0};
+        while (true) {
+            std::array<int, 3> end = next;
+            qreal used = 0;
+            for (int i = 0; i < 3; ++i) {
+                while (end[i] < cells[i]->Lines() &&
+                       cells[i]->Bottom(end[i]) - cells[i]->Top(next[i]) + 2 * pad <= pg.Room())
+                    ++end[i];
+                if (end[i] > next[i]) used = std::max(used, cells[i]->Bottom(end[i] - 1) - cells[i]->Top(next[i]));
+            }
+            if (r % 2 == 1) p.fillRect(QRectF(0, pg.y, pg.width, used + 2 * pad), QColor(244, 244, 244));
+            p.setPen(row.outOfDate ? QColor(128, 128, 128) : QColor(Qt::black));
+            qreal x = 0;
+            for (int i = 0; i < 3; ++i) {
+                cells[i]->Draw(p, x + pad, pg.y + pad, next[i], end[i]);
+                x += widths[i];
+            }
+            pg.y += used + 2 * pad;
+            next = end;
+            if (next[0] == cells[0]->Lines() && next[1] == cells[1]->Lines() && next[2] == cells[2]->Lines()) break;
+            pg.NewPage();
+            drawHeader();
+        }
     }
     p.setPen(QPen(QColor(160, 160, 160), 0));
-    p.drawLine(QPointF(x, y), QPointF(x + width, y));
-    return y + row;
-}
-
-// A paragraph that wraps within `width`; returns the y below it.
-qreal DrawParagraph(QPainter& p, const QFont& font, qreal x, qreal y, qreal width, const QString& text,
-                    const QColor& colour = Qt::black) {
-    p.setFont(font);
-    p.setPen(colour);
-    const QRectF bounds =
-        p.boundingRect(QRectF(x, y, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    p.drawText(QRectF(x, y, width, bounds.height()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-    return y + bounds.height();
+    p.drawLine(QPointF(0, pg.y), QPointF(pg.width, pg.y));
+    pg.y += headerHeight;
 }
 
 }  // namespace
-
-bool WriteAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    if (!write(file)) {
-        *error = file.errorString().isEmpty() ? QStringLiteral("writing failed") : file.errorString();
-        file.cancelWriting();
-        file.commit();  // with the writing cancelled this removes the temporary file and keeps the old one
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
-}
 
 QImage ChartsImage(QChartView* left, QChartView* right, qreal scale) {
     const QSize pair = PairSize(left, right);
@@ -150,50 +256,57 @@ int WriteReportPdf(QIODevice* device, const ReportContent& c) {
     QPainter p;
     if (!p.begin(&writer)) return 0;
     const Fonts f = ReportFonts();
-    const QRectF page = QRectF(writer.pageLayout().paintRectPixels(writer.resolution()))
-                            .translated(-writer.pageLayout().paintRectPixels(writer.resolution()).topLeft());
-    const qreal w = page.width();
+    Pages pg(writer, p, f, QStringLiteral("Made with Corvane, a sensitivity calculator for amateur radio astronomy."));
+    const QColor heading(0, 0, 160), grey(90, 90, 90), warning(160, 0, 0);
 
-    // Page 1: what was set up and what came of it.
-    qreal y = DrawParagraph(p, f.title, 0, 0, w, QStringLiteral("Corvane \u2014 receiving system and sensitivity"));
-    const QColor heading(0, 0, 160), grey(90, 90, 90);
-    const QString subtitle = QStringLiteral("%1   \u00b7   Corvane %2%3")
-                                 .arg(QLocale().toString(c.when, QLocale::LongFormat), c.version,
-                                      c.fileName.isEmpty() ? QString() : QStringLiteral("   \u00b7   ") + c.fileName);
-    y = DrawParagraph(p, f.body, 0, y + 8, w, subtitle, grey);
-    p.setPen(QPen(QColor(0, 0, 160), 4));
-    p.drawLine(QPointF(0, y + 16), QPointF(w, y + 16));
-    y += 48;
-    p.setPen(Qt::black);
+    // What was set up and what came of it.
+    pg.Paragraph(f.title, QStringLiteral("Corvane \u2014 receiving system and sensitivity"));
+    QString file = c.fileName.isEmpty() ? QStringLiteral("an unsaved setup") : c.fileName;
+    if (c.unsavedChanges && !c.fileName.isEmpty()) file += QStringLiteral(" (unsaved changes)");
+    pg.y += 8;
+    pg.Paragraph(f.body,
+                 QStringLiteral("%1   \u00b7   Corvane %2   \u00b7   %3")
+                     .arg(QLocale().toString(c.when, QLocale::LongFormat), c.version, file),
+                 grey);
+    p.setPen(QPen(heading, 4));
+    p.drawLine(QPointF(0, pg.y + 16), QPointF(pg.width, pg.y + 16));
+    pg.y += 48;
     if (!c.notes.isEmpty()) {
-        y = DrawParagraph(p, f.heading, 0, y, w, QStringLiteral("Notes"), heading);
-        y = DrawParagraph(p, f.body, 0, y + 10, w, c.notes) + 40;
+        pg.Need(200);
+        pg.Paragraph(f.heading, QStringLiteral("Notes"), heading);
+        pg.y += 10;
+        pg.Paragraph(f.body, c.notes);
+        pg.y += 40;
     }
-    y = DrawTable(p, f, 0, y, w, QStringLiteral("Inputs"), c.inputs);
-    DrawTable(p, f, 0, y, w, QStringLiteral("Results"), c.results);
+    DrawTable(pg, QStringLiteral("Inputs"), c.inputs);
+    if (!c.outOfDate.isEmpty()) {
+        pg.Need(200);
+        pg.Paragraph(f.bold,
+                     QStringLiteral("The results below do not all belong to the inputs above: %1.").arg(c.outOfDate),
+                     warning);
+        pg.y += 20;
+    }
+    DrawTable(pg, QStringLiteral("Results"), c.results);
 
-    // Page 2: the charts, then whatever the calculation had to say.
-    writer.newPage();
-    y = DrawParagraph(p, f.heading, 0, 0, w, QStringLiteral("Sensitivity against bandwidth and integration time"),
-                      heading);
-    y += 20;
+    // The charts, then whatever the calculation had to say.
+    pg.NewPage();
+    pg.Paragraph(f.heading, QStringLiteral("Sensitivity against bandwidth and integration time"), heading);
+    pg.y += 20;
     for (QChartView* view : c.charts) {
         if (!view) continue;
-        const qreal h = w * view->height() / view->width();
-        view->render(&p, QRectF(0, y, w, h), view->viewport()->rect());
-        y += h + 30;
+        const qreal h = pg.width * view->height() / view->width();
+        pg.Need(h);
+        view->render(&p, QRectF(0, pg.y, pg.width, h), view->viewport()->rect());
+        pg.y += h + 30;
     }
-    y = DrawParagraph(p, f.heading, 0, y, w, QStringLiteral("Notices of the last calculation"), heading);
-    QString notices = QStringLiteral("None.");
-    if (!c.notices.empty()) {
-        QStringList lines;
-        for (const std::string& n : c.notices) lines << QString::fromStdString(n);
-        notices = lines.join('\n');
-    }
-    DrawParagraph(p, f.body, 0, y + 10, w, notices);
-    DrawParagraph(p, f.small, 0, page.height() - 60, w,
-                  QStringLiteral("Made with Corvane, a sensitivity calculator for amateur radio astronomy."), grey);
-    return p.end() ? 2 : 0;
+    pg.Need(200);
+    pg.Paragraph(f.heading, QStringLiteral("Notices of the last calculation"), heading);
+    pg.y += 10;
+    QStringList lines;
+    if (!c.outOfDate.isEmpty()) lines << QStringLiteral("Out of date: %1.").arg(c.outOfDate);
+    for (const std::string& n : c.notices) lines << QString::fromStdString(n);
+    pg.Paragraph(f.body, lines.isEmpty() ? QStringLiteral("None.") : lines.join('\n'));
+    return p.end() ? pg.count : 0;
 }
 
 }  // namespace corvane

@@ -9,17 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "atomic_file.h"
 #include "result_tables.h"
 
 class QChartView;
 class QIODevice;
 
 namespace corvane {
-
-// Writes a file through a temporary file in the same folder that replaces the target only
-// once `write` has succeeded and everything is flushed; an earlier file stays intact otherwise.
-// On failure, `error` says why.
-bool WriteAtomically(const QString& path, const std::function<bool(QIODevice&)>& write, QString* error);
 
 // Both charts side by side, as the window shows them, at `scale` times their size on screen.
 QImage ChartsImage(QChartView* left, QChartView* right, qreal scale);
@@ -28,6 +24,8 @@ bool WriteChartsSvg(QIODevice* device, QChartView* left, QChartView* right, cons
 
 struct ReportContent {
     QString fileName;  // the setup file's name, empty for an unsaved setup
+    bool unsavedChanges = false;
+    QString outOfDate;  // why the results do not belong to the inputs, empty when they do
     QDateTime when;
     QString version;
     QString notes;
@@ -37,8 +35,10 @@ struct ReportContent {
     QChartView* charts[2] = {nullptr, nullptr};
 };
 
-// An A4 report of two pages: the setup and its results, then the charts and the notices.
-// Returns the number of pages written, 0 when the device could not be written.
+// An A4 report: the setup and its results, then the charts and the notices, on as many pages
+// as its texts need; long texts wrap and nothing is left out. Results the last calculation did
+// not reach are greyed and marked. Returns the number of pages written, 0 when the device could
+// not be written.
 int WriteReportPdf(QIODevice* device, const ReportContent& content);
 
 }  // namespace corvane

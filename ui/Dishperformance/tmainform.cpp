@@ -9,6 +9,7 @@
 #include "accessible_combo.h"
 #include "error_boundary.h"
 #include "exceptions.h"
+#include "long_texts.h"
 #include "result_edit.h"
 #include "revision.h"
 #include "sensitivity_charts.h"
@@ -95,6 +96,7 @@ TMainForm::TMainForm(Services services, QWidget* parent)
     InstallAccessibleComboBoxes();
     setFont(FormFont());  // before the controls are made, so that they are made with it
     ui_->setupUi(this);
+    KeepLongTexts(*this);
     for (QPushButton* button : findChildren<QPushButton*>()) {
         QFont font = button->font();
         font.setPixelSize(kButtonFontPixels);
@@ -195,17 +197,34 @@ void TMainForm::AnalyzeClick() {
         return InputText(field).toStdString();
     };
     lastNotices_.clear();
+    lastCalculated_ = CurrentSetup();
+    lastFailure_.clear();
     FieldWriter writer(*this);
     try {
         RunCalculationCycle(InputReader{read, {}, decimalSeparator_}, writer);
-    } catch (const EConvertError&) {
+    } catch (const EConvertError& e) {
+        lastFailure_ = e.Message();
         // The field whose text is not a number, ready to be typed over once the box is closed.
         if (QLineEdit* edit = inputEdits_[static_cast<std::size_t>(lastRead)]) {
             edit->setFocus();
             edit->selectAll();
         }
         throw;
+    } catch (const Exception& e) {
+        lastFailure_ = e.Message();
+        throw;
     }
+}
+
+std::string TMainForm::ResultsOutOfDate() const {
+    if (!lastCalculated_) return "there are no results yet: press Calculate first";
+    if (!lastFailure_.empty()) {
+        std::string failure = lastFailure_;
+        while (!failure.empty() && failure.back() == '.') failure.pop_back();
+        return "the last calculation stopped: " + failure;
+    }
+    if (CurrentSetup() != *lastCalculated_) return "the inputs were changed after the last calculation";
+    return {};
 }
 
 Setup TMainForm::CurrentSetup() const {
@@ -227,8 +246,10 @@ void TMainForm::ApplySetup(const Setup& setup) {
 
 ShownResults TMainForm::Shown() const {
     ShownResults shown;
-    for (const ResultFieldInfo& info : ResultFields())
+    for (const ResultFieldInfo& info : ResultFields()) {
         shown.texts[static_cast<std::size_t>(info.field)] = ResultEdit(info.field)->text().toStdString();
+        shown.outOfDate[static_cast<std::size_t>(info.field)] = ResultEdit(info.field)->IsOutOfDate();
+    }
     shown.captions = {ui_->InputTop->text().toStdString(), ui_->InputBot->text().toStdString()};
     return shown;
 }

@@ -57,6 +57,11 @@ public:
     // The grid and the notices of the last calculation that got so far; none before.
     const std::optional<SweepGrid>& LastSweep() const { return lastSweep_; }
     const std::vector<std::string>& LastNotices() const { return lastNotices_; }
+    // Why the results shown do not belong to the inputs shown ("the last calculation stopped:
+    // …"), or nothing when they do.
+    std::string ResultsOutOfDate() const;
+    // The message of the last calculation when it stopped with an error; empty when it did not.
+    const std::string& LastFailure() const { return lastFailure_; }
 
     Ui::TMainForm& Form() { return *ui_; }
     SensitivityCharts& Charts() { return *charts_; }
@@ -88,6 +93,8 @@ private:
     std::unique_ptr<SensitivityCharts> charts_;
     Services services_;
     char decimalSeparator_ = '.';
+    std::optional<Setup> lastCalculated_;  // the inputs of the last calculation
+    std::string lastFailure_;
     std::unique_ptr<TAboutBox> aboutBox_;
     std::unique_ptr<TDetectorForm> detectorForm_;
     std::unique_ptr<TEquationList> equationList_;

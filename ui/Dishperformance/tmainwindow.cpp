@@ -152,6 +152,8 @@ bool TMainWindow::OpenFile(const QString& path) {
         if (services_.form.errors) services_.form.errors->ShowError(e.Message());
         return false;  // the window stays as it was
     }
+    // The number fields as this window reads them, whatever separator they were typed with.
+    ConvertDecimalSeparator(contents.setup, contents.decimalSeparator, form_->DecimalSeparator());
     form_->ApplySetup(contents.setup);
     notes_ = QString::fromStdString(contents.setup.notes);
     tools_ = contents.setup.tools;
@@ -167,24 +169,36 @@ bool TMainWindow::OpenFile(const QString& path) {
         for (const std::string& remark : contents.remarks) text += "\n- " + remark;
         services_.files->Inform(this, text);
     }
+    // What the window shows belongs to the file: its results, not the previous setup's.
+    Guarded([this] { form_->AnalyzeClick(); });
     return true;
 }
 
 bool TMainWindow::Save() { return path_.isEmpty() ? SaveAs() : SaveTo(path_); }
 
 bool TMainWindow::SaveAs() {
-    if (!services_.files) return false;
     const QString suggested = path_.isEmpty() ? QStringLiteral("untitled.corvane") : path_;
-    QString path =
-        QString::fromStdString(services_.files->SavePath(this, "Save Setup As", suggested.toStdString(), kSetupFilter));
-    if (path.isEmpty()) return false;
-    if (QFileInfo(path).suffix().isEmpty()) path += QString::fromUtf8(kSetupFileExtension);
-    return SaveTo(path);
+    const QString path =
+        AskSavePath(tr("Save Setup As"), suggested, QString::fromUtf8(kSetupFileExtension), kSetupFilter);
+    return !path.isEmpty() && SaveTo(path);
+}
+
+QString TMainWindow::AskSavePath(const QString& title, const QString& suggested, const QString& suffix,
+                                 const QString& filter) {
+    if (!services_.files) return {};
+    const QString path = WithSuffix(QString::fromStdString(services_.files->SavePath(
+                                        this, title.toStdString(), suggested.toStdString(), filter.toStdString())),
+                                    suffix);
+    if (path.isEmpty()) return {};
+    // Asked here, about the file that will really be written, not by the chooser about the name typed.
+    if (QFileInfo::exists(path) && !services_.files->AskReplace(this, QFileInfo(path).fileName().toStdString()))
+        return {};
+    return path;
 }
 
 bool TMainWindow::SaveTo(const QString& path) {
     const Setup setup = CurrentSetup();
-    const std::string json = WriteSetupJson(setup);
+    const std::string json = WriteSetupJson(setup, form_->DecimalSeparator());
     if (!WriteFileAtomically(path, [&](QIODevice& d) {
             return d.write(json.data(), static_cast<qint64>(json.size())) == static_cast<qint64>(json.size());
         }))
@@ -215,15 +229,14 @@ void TMainWindow::EditNotes() {
 }
 
 QString TMainWindow::AskExportPath(const QString& title, const QString& suffix, const QString& filter) {
-    if (!services_.files) return {};
     const QString base = path_.isEmpty() ? QStringLiteral("corvane") : QFileInfo(path_).completeBaseName();
-    QString path = QString::fromStdString(
-        services_.files->SavePath(this, title.toStdString(), (base + suffix).toStdString(), filter.toStdString()));
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += suffix.section('.', -1).prepend('.');
-    return path;
+    return AskSavePath(title, base + suffix, suffix.section('.', -1).prepend('.'), filter);
 }
 
 void TMainWindow::ExportResultsCsv() {
+    // A table of figures carries no greying: figures that do not belong to its inputs stay out.
+    if (const std::string why = form_->ResultsOutOfDate(); !why.empty())
+        throw Exception("The results were not exported: " + why + ".");
     const QString path = AskExportPath(tr("Export Results"), "-results.csv", "CSV files (*.csv)");
     if (path.isEmpty()) return;
     const std::string csv = ResultsCsv(InputRows(CurrentSetup()), ResultRows(form_->Shown()));
@@ -233,6 +246,8 @@ void TMainWindow::ExportResultsCsv() {
 
 void TMainWindow::ExportSweepCsv() {
     if (!form_->LastSweep()) throw Exception("There is no sweep grid yet: press Calculate first");
+    if (const std::string why = form_->ResultsOutOfDate(); !why.empty())
+        throw Exception("The sweep grid was not exported: " + why + ".");
     const QString path = AskExportPath(tr("Export Sweep Grid"), "-sweep.csv", "CSV files (*.csv)");
     if (path.isEmpty()) return;
     const std::string csv = SweepCsv(*form_->LastSweep());
@@ -260,6 +275,8 @@ void TMainWindow::ExportReportPdf() {
     if (path.isEmpty()) return;
     ReportContent c;
     c.fileName = path_.isEmpty() ? QString() : QFileInfo(path_).fileName();
+    c.unsavedChanges = IsModified();
+    c.outOfDate = QString::fromStdString(form_->ResultsOutOfDate());
     c.when = QDateTime::currentDateTime();
     c.version = QString::fromUtf8(kVersion);
     c.notes = notes_;

@@ -85,6 +85,7 @@ private:
     void FillRecentMenu();
     // Writes bytes through a temporary file that replaces the target only when complete.
     bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write);
+    QString AskSavePath(const QString& title, const QString& suggested, const QString& suffix, const QString& filter);
     QString AskExportPath(const QString& title, const QString& suffix, const QString& filter);
     void Guarded(const std::function<void()>& action);
 

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "chart_views.h"
+#include "long_texts.h"
 #include "number_format.h"
 #include "station_texts.h"
 #include "ui_planner.h"
@@ -66,6 +67,7 @@ const char* const kSettingsSite = "planner/site";
 TPlanner::TPlanner(StationLink link, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TPlanner>()), link_(std::move(link)) {
     ui_->setupUi(this);
+    KeepLongTexts(*this);
     const std::pair<const char*, QLineEdit*> fields[] = {
         {"planner.latitude", ui_->Latitude}, {"planner.longitude", ui_->Longitude}, {"planner.height", ui_->Height},
         {"planner.casARate", ui_->CasARate}, {"planner.sunFlux", ui_->SunFlux},     {"planner.snr", ui_->Snr},

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "long_texts.h"
 #include "measure_error.h"
 #include "radiometer_charts.h"
 #include "radiometer_texts.h"
@@ -37,6 +38,7 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
       link_(std::move(link)),
       timer_(new QTimer(this)) {
     ui_->setupUi(this);
+    KeepLongTexts(*this);
     const std::pair<const char*, QLineEdit*> fields[] = {
         {"radiometer.host", ui_->Host},         {"radiometer.port", ui_->Port},
         {"radiometer.device", ui_->Device},     {"radiometer.recording", ui_->Recording},

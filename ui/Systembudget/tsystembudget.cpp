@@ -12,6 +12,7 @@
 #include <QValueAxis>
 
 #include "chart_views.h"
+#include "long_texts.h"
 #include "number_format.h"
 #include "sky.h"
 #include "station_texts.h"
@@ -31,6 +32,7 @@ const char* const kSources[] = {"Sun", "Moon", "Cas A", "Cyg A", "Tau A", "Vir A
 TSystemBudget::TSystemBudget(StationLink link, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TSystemBudget>()), link_(std::move(link)) {
     ui_->setupUi(this);
+    KeepLongTexts(*this);
     const std::pair<const char*, QLineEdit*> fields[] = {{"budget.elevation", ui_->Elevation},
                                                          {"budget.t408", ui_->T408},
                                                          {"budget.beta", ui_->Beta},

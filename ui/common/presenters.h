@@ -42,10 +42,13 @@ class FileDialogs {
 public:
     enum class Answer { Save, Discard, Cancel };
     virtual ~FileDialogs() = default;
-    // A path to open or to save to; empty when the user cancels.
+    // A path to open or to save to; empty when the user cancels. The save chooser does not ask
+    // about replacing a file: the window asks with AskReplace about the file it will really write.
     virtual std::string OpenPath(QWidget* parent, const std::string& title, const std::string& filter) = 0;
     virtual std::string SavePath(QWidget* parent, const std::string& title, const std::string& suggested,
                                  const std::string& filter) = 0;
+    // "NAME already exists. Replace it?"; true to replace.
+    virtual bool AskReplace(QWidget* parent, const std::string& name) = 0;
     // "Save the changes to NAME?" before they would be lost.
     virtual Answer AskSaveChanges(QWidget* parent, const std::string& name) = 0;
     // The setup's notes, edited; nothing when the user cancels.
