@@ -138,4 +138,27 @@ for args in [[WORKED], [WORKED, "--format", "json"], [WORKED, "--format", "csv"]
     r = subprocess.run([CALC, *args], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                        preexec_fn=lambda: os.close(1))
     check(r.returncode == 3 and "could not be written" in r.stderr, "%r to a closed output: %d %r" % (args, r.returncode, r.stderr))
+# A setup typed with a decimal comma (as a German window saves it) gives the same numbers as the
+# same setup typed with a point, under any locale; so do the shipped examples.
+with tempfile.TemporaryDirectory() as d:
+    doc = json.load(open(WORKED))
+    for name, text in doc["fields"].items():
+        if "Combo" not in name:
+            doc["fields"][name] = text.replace(".", ",")
+    doc["decimalSeparator"] = ","
+    german = os.path.join(d, "de.corvane")
+    json.dump(doc, open(german, "w"))
+    expected = run(WORKED, "--format", "json").stdout
+    for locale in ["C", "de_DE.UTF-8"]:
+        env = dict(os.environ, LC_ALL=locale)
+        for path in [german, WORKED]:
+            r = subprocess.run([CALC, path, "--format", "json"], capture_output=True, text=True, env=env)
+            results = json.loads(r.stdout)["results"] if r.returncode == 0 else None
+            check(results == json.loads(expected)["results"], "%s under %s: %d %r" % (path, locale, r.returncode,
+                                                                                     r.stderr))
+    for example in sorted(os.listdir(EXAMPLES)):
+        r = subprocess.run([CALC, os.path.join(EXAMPLES, example)], capture_output=True, text=True,
+                           env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
+        check(r.returncode == 0 and r.stdout == run(os.path.join(EXAMPLES, example)).stdout,
+              "%s under a German locale: %r" % (example, r.stderr))
 print("1 passed, 0 failed")

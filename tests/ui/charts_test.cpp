@@ -152,6 +152,19 @@ private slots:
         QCOMPARE(ui().RMSnoiseCursor->text(), QStringLiteral("1,118.98 mK   0.001 MHz"));
     }
 
+    // Under a comma locale the axes and the readout still write numbers as the results do.
+    void numbersAsTheResultsWriteThemInAnyLocale() {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        form = std::make_unique<TMainForm>(TMainForm::Services{&errors, &notices, [] { return ','; }});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(charts().DeltaJy()->locale().decimalPoint(), QStringLiteral("."));
+        ui().DeltaJyChart->resize(417, 217);
+        charts().DeltaJyChartMouseMove(ViewPoint(ui().DeltaJyChart, charts().DeltaJySeries(0), {0.5, 1000}));
+        QCOMPARE(ui().DeltaJyCursor->text(), QStringLiteral("1,000 Jy 0.5 MHz"));
+    }
+
     void readoutIgnoresEverythingOutsideThePlotArea() {
         CalculateWorkedExample();
         ui().DeltaJyCursor->setText("kept");

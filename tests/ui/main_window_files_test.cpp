@@ -341,6 +341,7 @@ private slots:
         window->ExportChartsSvg();
         const QByteArray svg = ReadAll(Path("charts.svg"));
         QVERIFY(svg.contains("<svg") && svg.contains("Detectable"));
+        QVERIFY(svg.contains("<title>Amateur Radio Astronomy") && !svg.contains("[*]"));
         QVERIFY(errors.shown.empty());
     }
 
@@ -378,7 +379,7 @@ private slots:
     void reportKeepsEverySectionOfLongTexts() {
         QString notes;
         for (int i = 0; i < 63; ++i) notes += QString(78, QChar('a' + i % 26)) + '\n';
-        notes += "Z" + QString(5000, 'w') + "Z";
+        notes += "Z" + QString(5000, 'w') + "Z\nA clef the report's own face lacks: \U0001D11E";
         files.notes = notes.toStdString();
         window->EditNotes();
         ui().OprFreq->setText(QString(50, ' ') + "1420" + QString(50, ' '));
@@ -389,6 +390,10 @@ private slots:
         for (const char* expected :
              {"Inputs", "Noise Figure (dB)", "Results", "-136.03", "Notices of the last", "1420", "Page 3"})
             QVERIFY2(out.contains(expected), expected);
+        QProcess fonts;  // the clef comes from a face that has it, not as a box
+        fonts.start("pdffonts", {Path("long.pdf")});
+        QVERIFY(fonts.waitForFinished());
+        QVERIFY(fonts.readAllStandardOutput().contains("Symbola"));
         QString flat = out;
         flat.remove(QRegularExpression("Made with Corvane[^\\n]*")).remove(QRegularExpression("\\s"));
         QVERIFY(flat.contains("Z" + QString(5000, 'w') + "Z"));

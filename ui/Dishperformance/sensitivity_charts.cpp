@@ -64,6 +64,10 @@ QString TitleHtml(const QString& lines) {
     return html;
 }
 
+// The charts write numbers as the results beside them do, whatever the user's locale: a point
+// before the decimals and commas between thousands (0.001 … 1,000).
+QLocale ChartLocale() { return QLocale(QLocale::English, QLocale::UnitedStates); }
+
 QLogValueAxis* LogAxis(const QString& title) {
     auto* axis = new QLogValueAxis;
     axis->setBase(10);
@@ -107,7 +111,7 @@ SensitivityCharts::SensitivityCharts(QChartView* deltaJyChart, QLabel* deltaJyCu
         chart->setMargins(QMargins(2, 0, 2, 2));
         chart->layout()->setContentsMargins(0, 0, 0, 0);
         chart->setLocalizeNumbers(true);
-        chart->setLocale(QLocale());
+        chart->setLocale(ChartLocale());
         // The legend is set up before it has entries, which would otherwise each be laid out
         // again for its font and once more when it leaves the chart's layout.
         chart->legend()->setAlignment(Qt::AlignRight);
@@ -268,7 +272,7 @@ void SensitivityCharts::MouseMove(const Readout& readout, QPointF pos) {
         plot.left() <= point.x() && point.x() < plot.right() && plot.top() <= point.y() && point.y() < plot.bottom();
     if (!inside) return;
     const QPointF value = chart->mapToValue(point, readout.firstSeries);
-    const QLocale locale;
+    const QLocale locale = ChartLocale();
     readout.label->setText(FormatAxisValue(value.y(), locale) + readout.unit + FormatAxisValue(value.x(), locale) +
                            " MHz");
 }

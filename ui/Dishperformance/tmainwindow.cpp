@@ -266,7 +266,10 @@ void TMainWindow::ExportChartsSvg() {
     const QString path = AskExportPath(tr("Export Charts"), "-charts.svg", "SVG drawings (*.svg)");
     if (path.isEmpty()) return;
     WriteFileAtomically(path, [&](QIODevice& d) {
-        return WriteChartsSvg(&d, form_->Form().DeltaJyChart, form_->Form().RMSnoiseChart, windowTitle());
+        // The caption without the placeholder Qt marks unsaved changes with.
+        QString title = windowTitle();
+        title.remove(QStringLiteral("[*]"));
+        return WriteChartsSvg(&d, form_->Form().DeltaJyChart, form_->Form().RMSnoiseChart, title);
     });
 }
 
