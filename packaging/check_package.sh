@@ -18,11 +18,14 @@ desktop-file-validate "$stage/usr/share/applications/org.example.Corvane.desktop
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.example.Corvane.metainfo.xml"
 test -f "$stage/usr/share/icons/hicolor/32x32/apps/org.example.Corvane.png"
 test -f "$stage/usr/share/mime/packages/org.example.Corvane.xml"
-for page in corvane-calc corvane-record corvane-sim; do test -f "$stage/usr/share/man/man1/$page.1"; done
+for page in Corvane corvane-calc corvane-record corvane-sim; do test -f "$stage/usr/share/man/man1/$page.1.gz"; done
+test -f "$stage/usr/share/doc/corvane/copyright"
 
 (cd "$build" && cpack >/dev/null)
 deb="$(ls "$build"/corvane_*.deb)"
 dpkg-deb --field "$deb" Depends
+# Lintian finds nothing it calls an error (warnings and notes are shown, not fatal).
+lintian --fail-on error "$deb" || { lintian "$deb"; exit 1; }
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >/dev/null
 installed=yes
 # The file type is known once the package is in: a setup file is a Corvane setup.
