@@ -96,25 +96,16 @@ int RunTool(const Setup& setup, OutputFormat format, bool budget, const std::str
         return 0;
     }
     // The answer for each source, at the station's bandwidth or integration time.
-    const Radiometer r{station.tsys_K,        station.bandwidth_Hz, planner.switching,
-                       planner.polarisations, planner.gainDrift,    1};
     std::vector<TextRow> answers;
     for (const SourceRow& row : rows) {
-        Solved s;
-        std::string unit;
-        if (solve == "time") {
-            s = TimeFor(r, row.antenna_K, planner.snr);
-            unit = "s";
-        } else if (solve == "bandwidth") {
-            s = BandwidthFor(r, row.antenna_K, planner.snr, station.integration_s);
-            if (s.value) *s.value /= 1e6;
-            unit = "MHz";
-        } else {
-            s = DiameterFor(r, planner.snr, station.integration_s, row.flux_Jy, station.efficiency, row.dilution);
-            unit = "m";
-        }
+        const SolveFor what = solve == "time"        ? SolveFor::Time
+                              : solve == "bandwidth" ? SolveFor::Bandwidth
+                                                     : SolveFor::Diameter;
+        Solved s = Solve(what, station, planner, row);
+        if (what == SolveFor::Bandwidth && s.value) *s.value /= 1e6;
+        const std::string unit = what == SolveFor::Time ? "s" : what == SolveFor::Bandwidth ? "MHz" : "m";
         char value[64];
-        std::snprintf(value, sizeof value, "%.6g", s.value.value_or(0));
+        std::snprintf(value, sizeof value, "%s%.6g", s.atFloor ? "<= " : "", s.value.value_or(0));
         answers.push_back({row.name, row.name, s.value ? value : s.why, s.value ? unit : ""});
     }
     std::cout << FormatRows(answers, format);
@@ -171,16 +162,22 @@ int Run(int argc, char** argv) {
         ->check(CLI::IsMember({"text", "json", "csv"}));
     app.add_option("--sweep", sweepPath, "also write the sweep grid behind the two charts to this CSV file");
     bool budget = false, sources = false;
-    std::string yRise, ySource, date, solve;
-    double snr = 0;
-    app.add_flag("--budget", budget, "print the station's noise-temperature budget, G/T and SEFD instead");
-    app.add_option("--y-factor", yRise, "with --budget: the measured on/off rise in dB, for the measured G/T");
-    app.add_option("--y-source", ySource, "the source of the rise: Sun (default), Moon, Cas A, Cyg A, Tau A, Vir A");
-    app.add_flag("--sources", sources, "print the planner's table of sources instead");
+    std::string yRise, ySource, date, solve, snr;
+    CLI::Option* budgetMode =
+        app.add_flag("--budget", budget, "print the station's noise-temperature budget, G/T and SEFD instead");
+    app.add_option("--y-factor", yRise, "with --budget: the measured on/off rise in dB, for the measured G/T")
+        ->needs(budgetMode);
+    app.add_option("--y-source", ySource, "the source of the rise: Sun (default), Moon, Cas A, Cyg A, Tau A, Vir A")
+        ->needs(budgetMode);
+    CLI::Option* sourcesMode = app.add_flag("--sources", sources, "print the planner's table of sources instead");
     app.add_option("--date", date, "the day for --sources, as 2026-12-12 (default: the setup's, or today)");
-    app.add_option("--solve", solve, "the integration time, bandwidth or dish diameter for --snr on each source")
-        ->check(CLI::IsMember({"time", "bandwidth", "diameter"}));
+    CLI::Option* solveMode =
+        app.add_option("--solve", solve, "the integration time, bandwidth or dish diameter for --snr on each source")
+            ->check(CLI::IsMember({"time", "bandwidth", "diameter"}));
     app.add_option("--snr", snr, "the wanted signal-to-noise ratio N for --sources and --solve (default 5)");
+    // One table a run: the modes exclude each other.
+    budgetMode->excludes(sourcesMode)->excludes(solveMode);
+    sourcesMode->excludes(solveMode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -211,7 +208,7 @@ int Run(int argc, char** argv) {
     if (!yRise.empty()) setup.tools["budget.yRise"] = yRise;
     if (!ySource.empty()) setup.tools["budget.ySource"] = ySource;
     if (!date.empty()) setup.tools["planner.date"] = date;
-    if (snr > 0) setup.tools["planner.snr"] = std::to_string(snr);
+    if (!snr.empty()) setup.tools["planner.snr"] = snr;  // checked with the other planner inputs
     const OutputFormat format = std::map<std::string, OutputFormat>{
         {"text", OutputFormat::Text},
         {"json", OutputFormat::Json},

@@ -22,6 +22,7 @@ std::string Significant(double value) {
 }
 
 std::string Optional(const std::optional<double>& hour) { return hour ? ClockText(*hour) : std::string("-"); }
+std::string Shown(const std::string& text) { return text.empty() ? std::string("-") : text; }
 
 }  // namespace
 
@@ -78,7 +79,8 @@ std::vector<TextRow> GOverTRows(const GOverT& g, const std::string& source, cons
     return {
         {"source", "Measured on", source, ""},
         {"measuredGOverT", "Measured G/T", Fixed(g.dBK, 3), "dB/K"},
-        {"range", "For a reading error of +-0.1 dB", Fixed(g.lowDBK, 3) + " to " + Fixed(g.highDBK, 3), "dB/K"},
+        {"range", "For a reading error of +-0.1 dB",
+         (g.lowDBK ? Fixed(*g.lowDBK, 3) + " to " : "below ") + Fixed(g.highDBK, 3), "dB/K"},
         {"impliedTsys", "Implied Tsys", Fixed(ImpliedTsys(gain_dBi, g.dBK), 2), "K"},
         {"difference", "Measured minus budget", Fixed(g.dBK - predicted.gOverT_dBK, 3), "dB"},
         {"meaning", "What it usually means", ExplainDifference(g.dBK - predicted.gOverT_dBK), ""},
@@ -86,7 +88,7 @@ std::vector<TextRow> GOverTRows(const GOverT& g, const std::string& source, cons
 }
 
 std::string FormatSources(const std::vector<SourceRow>& rows, double snr, OutputFormat format) {
-    const std::string nSigma = "Time to " + Fixed(snr, 0) + " sigma";
+    const std::string nSigma = "Time to " + Significant(snr) + " sigma";
     const std::vector<std::string> header{
         "Source",  "Flux (Jy)", "Size (deg)",          "Dilution",       "Ta (K)", "SNR", nSigma + " (s)", "Rise",
         "Transit", "Set",       "Max elevation (deg)", "Drift scan (s)", "Notes"};
@@ -94,11 +96,14 @@ std::string FormatSources(const std::vector<SourceRow>& rows, double snr, Output
     for (const SourceRow& r : rows) {
         std::string notes;
         for (const std::string& n : r.notes) notes += (notes.empty() ? "" : "; ") + n;
-        if (!r.timeToSnr.value) notes += (notes.empty() ? "" : "; ") + r.timeToSnr.why;
+        if (!r.timeToSnr.value || r.timeToSnr.atFloor) notes += (notes.empty() ? "" : "; ") + r.timeToSnr.why;
         table.push_back({r.name, Fixed(r.flux_Jy, 2), Fixed(r.size_deg, 4), Fixed(r.dilution, 5), Fixed(r.antenna_K, 4),
-                         Fixed(r.snr, 2), r.timeToSnr.value ? Significant(*r.timeToSnr.value) : "unreachable",
-                         Optional(r.track.rise_h), Optional(r.track.transit_h), Optional(r.track.set_h),
-                         Fixed(r.track.maxElevation_deg, 2), Fixed(r.driftScan_s, 1), notes});
+                         Fixed(r.snr, 2),
+                         r.timeToSnr.value ? (r.timeToSnr.atFloor ? "<= " : "") + Significant(*r.timeToSnr.value)
+                         : r.track.neverUp ? "never rises"
+                                           : "unreachable",
+                         Shown(RiseText(r.track)), Optional(r.track.neverUp ? std::nullopt : r.track.transit_h),
+                         Shown(SetText(r.track)), Fixed(r.track.maxElevation_deg, 2), Fixed(r.driftScan_s, 1), notes});
     }
     if (format == OutputFormat::Csv) {
         std::string csv = CsvRecord(header);

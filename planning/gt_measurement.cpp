@@ -2,6 +2,7 @@
 #include "gt_measurement.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "physics.h"
 
@@ -23,12 +24,17 @@ GOverT MeasureGOverT(const YFactorInputs& in, bool sourceIsSun) {
     GOverT g;
     g.ratio_perK = GOverTOf(FromDecibels(in.rise_dB), in);
     g.dBK = ToDecibels(g.ratio_perK);
-    g.lowDBK = ToDecibels(GOverTOf(FromDecibels(in.rise_dB - 0.1), in));
+    if (in.rise_dB > 0.1) g.lowDBK = ToDecibels(GOverTOf(FromDecibels(in.rise_dB - 0.1), in));
     g.highDBK = ToDecibels(GOverTOf(FromDecibels(in.rise_dB + 0.1), in));
-    if (in.rise_dB < 0.5)
-        g.warnings.push_back("A rise under 0.5 dB: reading errors dominate (a 0.1 dB error moves G/T from " +
-                             std::to_string(g.lowDBK).substr(0, 6) + " to " + std::to_string(g.highDBK).substr(0, 6) +
-                             " dB/K).");
+    if (in.rise_dB < 0.5) {
+        char range[120];
+        if (g.lowDBK)
+            std::snprintf(range, sizeof range, "from %.2f to %.2f dB/K", *g.lowDBK, g.highDBK);
+        else
+            std::snprintf(range, sizeof range, "anywhere below %.2f dB/K", g.highDBK);
+        g.warnings.push_back(std::string("A rise under 0.5 dB: reading errors dominate (a 0.1 dB error puts G/T ") +
+                             range + ").");
+    }
     if (sourceIsSun && in.rise_dB > 10)
         g.warnings.push_back("A rise over 10 dB on the Sun: the receiver may compress, which reads G/T too low.");
     return g;

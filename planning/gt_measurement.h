@@ -1,6 +1,7 @@
 // G/T measured with a Y-factor: the rise in noise when a source of known flux fills the beam.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,14 @@ struct YFactorInputs {
 struct GOverT {
     double ratio_perK = 0;  // linear
     double dBK = 0;
-    double lowDBK = 0, highDBK = 0;  // for a reading error of +-0.1 dB
+    // For a reading error of +-0.1 dB; no low end when the rise less 0.1 dB is no rise at all.
+    std::optional<double> lowDBK;
+    double highDBK = 0;
     std::vector<std::string> warnings;
 };
 
 // G/T = 8 pi k (Y - 1) K L_atm / (lambda^2 S), for one polarisation of an unpolarised source.
+// The rise must be above 0 dB (callers check it: no rise, no G/T).
 GOverT MeasureGOverT(const YFactorInputs& in, bool sourceIsSun);
 
 // The Y a station of G/T (dB/K) would see: the forward check.

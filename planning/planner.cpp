@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "physics.h"
+#include "sky.h"
 
 namespace corvane {
 
@@ -20,9 +21,9 @@ std::string Format(const char* format, double a, double b = 0) {
 void Fill(SourceRow& row, const Station& st, const PlannerSettings& s) {
     row.dilution = row.disk ? DiskDilution(row.size_deg, st.hpbw_deg) : GaussianDilution(row.size_deg, st.hpbw_deg);
     row.antenna_K = AntennaTemperature(row.flux_Jy, st.effectiveArea_m2, row.dilution);
-    const Radiometer r{st.tsys_K, st.bandwidth_Hz, s.switching, s.polarisations, s.gainDrift, 1};
-    row.snr = row.antenna_K / r.Sigma(st.integration_s);
-    row.timeToSnr = TimeFor(r, row.antenna_K, s.snr);
+    row.snr = row.antenna_K / SourceRadiometer(st, s, row.antenna_K).Sigma(st.integration_s);
+    row.timeToSnr = Solve(SolveFor::Time, st, s, row);
+    if (row.track.neverUp) row.timeToSnr = {std::nullopt, "never rises at this site"};
     row.driftScan_s = DriftScanSeconds(st.hpbw_deg, row.dec_deg);
 }
 
@@ -56,6 +57,23 @@ SourceRow Calibrated(Calibrator c, const Station& st, const PlannerSettings& s) 
 }
 
 }  // namespace
+
+Radiometer SourceRadiometer(const Station& st, const PlannerSettings& s, double antenna_K) {
+    return {st.tsys_K + std::max(antenna_K, 0.0), st.bandwidth_Hz, s.switching, s.polarisations, s.gainDrift, 1};
+}
+
+Solved Solve(SolveFor what, const Station& st, const PlannerSettings& s, const SourceRow& row) {
+    switch (what) {
+        case SolveFor::Time: return TimeFor(SourceRadiometer(st, s, row.antenna_K), row.antenna_K, s.snr);
+        case SolveFor::Bandwidth:
+            return BandwidthFor(SourceRadiometer(st, s, row.antenna_K), row.antenna_K, s.snr, st.integration_s);
+        case SolveFor::Diameter:
+            // The source's noise grows with the dish: solved with Tsys off the source.
+            return DiameterFor(SourceRadiometer(st, s, 0), s.snr, st.integration_s, row.flux_Jy, st.efficiency,
+                               row.dilution);
+    }
+    return {};
+}
 
 double DecimalYear(const LocalDay& day) {
     static constexpr int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
@@ -93,12 +111,21 @@ std::vector<SourceRow> PlanSources(const Station& st, const PlannerSettings& s) 
     const BodyPlace place = BodyAtNoon(s.site, s.day, Body::Moon);
     moon.dec_deg = place.dec_deg;
     moon.size_deg = 2 * std::asin(1737.4 / place.distance_km) / physics::kDegree;
+    // The Moon hides the sky behind it: what the beam sees rise is its brightness less that sky.
     const double tb = MoonBrightness_K(st.frequency_MHz);
-    moon.flux_Jy = DiskFlux_Jy(tb, moon.size_deg, st.frequency_MHz);
+    const double behind =
+        CmbRayleighJeans(st.frequency_MHz * 1e6) +
+        GalacticBackground(s.skyT408_K, s.skyBeta.value_or(DefaultSpectralIndex(st.frequency_MHz)), st.frequency_MHz);
+    moon.flux_Jy = DiskFlux_Jy(std::max(tb - behind, 0.0), moon.size_deg, st.frequency_MHz);
+    if (tb <= behind)
+        moon.notes.push_back(
+            Format("the sky it hides (%.1f K) is as bright as its disk (%.1f K) or brighter: "
+                   "it makes no rise at this frequency",
+                   behind, tb));
     moon.notes.push_back(
-        Format("disk of %.1f K (RATAN-600 model), %.2f arcmin for the day; its phase term "
-               "is left out",
-               tb, moon.size_deg * 60));
+        Format("disk of %.1f K (RATAN-600 model) less %.2f K of sky it hides (CMB and Galaxy, as in the budget)", tb,
+               behind) +
+        Format(", %.2f arcmin for the day; its phase term is left out", moon.size_deg * 60));
     moon.track = BodyTrack(s.site, s.day, Body::Moon);
     Fill(moon, st, s);
     rows.push_back(moon);

@@ -3,6 +3,7 @@
 // reach N sigma, and when it is up.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct PlannerSettings {
     int polarisations = 1;
     double gainDrift = 0;
     std::vector<UserSource> userSources;
+    // The sky the Moon hides, as the budget's: 408 MHz temperature and spectral index (none: the
+    // recommended one for the frequency).
+    double skyT408_K = 23.9;
+    std::optional<double> skyBeta;
 };
 
 struct SourceRow {
@@ -50,6 +55,15 @@ struct SourceRow {
     double driftScan_s = 0;
     std::vector<std::string> notes;  // assumptions and stretched fits, said to the user
 };
+
+// The radiometer on a source: the receiver sees Tsys + T_A there, so a strong source's own
+// noise counts (Tsys is the system temperature off the source).
+Radiometer SourceRadiometer(const Station& station, const PlannerSettings& settings, double antenna_K);
+
+// What it takes to reach the settings' N sigma on a source: the integration time (s) at the
+// station's bandwidth, the bandwidth (Hz) in its integration time, or the dish diameter (m).
+enum class SolveFor { Time, Bandwidth, Diameter };
+Solved Solve(SolveFor what, const Station& station, const PlannerSettings& settings, const SourceRow& row);
 
 // The catalogue in its order: Cas A, Cyg A, Tau A, Vir A, the Sun, the Moon, then the user's.
 std::vector<SourceRow> PlanSources(const Station& station, const PlannerSettings& settings);

@@ -42,6 +42,14 @@ Solved TimeFor(const Radiometer& r, double antenna_K, double snr) {
     double headroom = 0;
     Solved s = Headroom(r, antenna_K, snr, headroom);
     if (s.value) s.value = r.Ks() * r.Ks() / (r.polarisations * r.bandwidth_Hz * headroom);
+    if (s.value && *s.value < 1 / r.bandwidth_Hz) {
+        char why[200];
+        std::snprintf(why, sizeof why,
+                      "within 1/B = %.3g s, the shortest time a %.3g MHz radiometer can integrate: the detector's "
+                      "own frame sets the floor",
+                      1 / r.bandwidth_Hz, r.bandwidth_Hz / 1e6);
+        s = {1 / r.bandwidth_Hz, why, true};
+    }
     return s;
 }
 
@@ -52,15 +60,21 @@ Solved BandwidthFor(const Radiometer& r, double antenna_K, double snr, double in
     return s;
 }
 
-double RequiredAntennaTemperature(const Radiometer& r, double snr, double integration_s) {
-    return snr * r.Sigma(integration_s);
+std::optional<double> RequiredAntennaTemperature(const Radiometer& r, double snr, double integration_s) {
+    const double ns = snr * r.Sigma(integration_s) / r.tsys_K;
+    if (!(ns < 1)) return std::nullopt;
+    return ns * r.tsys_K / (1 - ns);
 }
 
 Solved DiameterFor(const Radiometer& r, double snr, double integration_s, double flux_Jy, double efficiency,
                    double dilution) {
     if (!(flux_Jy > 0) || !(efficiency > 0)) return {std::nullopt, "unreachable: no flux to collect"};
-    const double needed = RequiredAntennaTemperature(r, snr, integration_s);
-    return {std::sqrt(8 * kBoltzmann * dilution * needed / (efficiency * kPi * flux_Jy * kJansky)), {}};
+    const std::optional<double> needed = RequiredAntennaTemperature(r, snr, integration_s);
+    if (!needed)
+        return {std::nullopt,
+                "unreachable: the source's own noise grows with the dish as fast as its signal; more bandwidth or "
+                "time is needed, not a larger dish"};
+    return {std::sqrt(8 * kBoltzmann * dilution * *needed / (efficiency * kPi * flux_Jy * kJansky)), {}};
 }
 
 }  // namespace corvane

@@ -31,16 +31,20 @@ struct Radiometer {
 // An answer that may not exist: more integration cannot beat gain drift.
 struct Solved {
     std::optional<double> value;
-    std::string why;  // when there is no value
+    std::string why;  // when there is no value, or what limits the value
+    // The value is a floor, not the answer: the radiometer equation needs B tau >> 1, so a time
+    // to N sigma shorter than 1/B is given as 1/B.
+    bool atFloor = false;
 };
 
 // The time (s) to reach `snr` on a source of antenna temperature T_A.
 Solved TimeFor(const Radiometer& r, double antenna_K, double snr);
 // The bandwidth (Hz) for `snr` in a given time.
 Solved BandwidthFor(const Radiometer& r, double antenna_K, double snr, double integration_s);
-// The antenna temperature needed for `snr`, and the dish diameter (m) that gives it for a
-// point source of flux S (dilution K, aperture efficiency eta), Tsys held.
-double RequiredAntennaTemperature(const Radiometer& r, double snr, double integration_s);
+// The antenna temperature needed for `snr` when the source's own noise adds to Tsys:
+// T_A = N s Tsys / (1 - N s) with s = sigma / Tsys; none when N s >= 1. And the dish
+// diameter (m) that gives it for a source of flux S (dilution K, aperture efficiency eta).
+std::optional<double> RequiredAntennaTemperature(const Radiometer& r, double snr, double integration_s);
 Solved DiameterFor(const Radiometer& r, double snr, double integration_s, double flux_Jy, double efficiency,
                    double dilution = 1);
 

@@ -29,6 +29,13 @@ std::string Trim(const std::string& s) {
 
 using Reader = ToolTextReader;
 
+// A range's bound as a reader types it: 1e+09 as 1e+09, 0.5 as 0.5.
+std::string Plain(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
 }  // namespace
 
 double ToolTextReader::Number(const std::string& key, double fallback) {
@@ -205,29 +212,41 @@ BudgetInputs BudgetOf(const ToolTexts& texts, const Station& station, double dia
 PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& problems) {
     Reader r(texts, problems);
     PlannerSettings s;
-    s.site.latitude_deg = r.Number("planner.latitude", s.site.latitude_deg);
-    s.site.longitude_deg = r.Number("planner.longitude", s.site.longitude_deg);
-    s.site.height_m = r.Number("planner.height", s.site.height_m);
     const std::string date = Trim(r.Text("planner.date"));
     if (date.empty()) {  // today, by the computer's clock
         const std::chrono::year_month_day today{
             std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
         s.day = {int(today.year()), int(unsigned(today.month())), int(unsigned(today.day())), 0};
+    } else if (const std::optional<LocalDay> day = IsoDate(date)) {
+        s.day = *day;
     } else {
-        if (std::sscanf(date.c_str(), "%d-%d-%d", &s.day.year, &s.day.month, &s.day.day) != 3)
-            r.Problem("planner.date", "'" + date + "' is not a date as 2026-12-12");
+        r.Problem("planner.date", "'" + date + "' is not a date as 2026-12-12");
     }
-    s.day.utcOffset_h = r.Number("planner.utcOffset", 0);
-    s.scale = Trim(r.Text("planner.scale")) == "1977" ? FluxScale::Baars1977 : FluxScale::PerleyButler2017;
-    s.casARate_percent = r.Number("planner.casARate", s.casARate_percent);
-    s.sunF107_SFU = r.Number("planner.sunFlux", s.sunF107_SFU);
-    s.snr = r.Number("planner.snr", s.snr);
-    s.gainDrift = r.Number("planner.drift", 0);
+    s.site.latitude_deg = r.Within("planner.latitude", -90, 90, 0, "a latitude from -90 to 90 deg");
+    s.site.longitude_deg = r.Within("planner.longitude", -180, 180, 0, "a longitude from -180 to 180 deg");
+    s.site.height_m = r.Within("planner.height", -500, 9000, 0, "a height from -500 to 9000 m");
+    s.day.utcOffset_h = r.Within("planner.utcOffset", -14, 14, 0, "an offset from -14 to 14 h");
+    const std::string scale = Trim(r.Text("planner.scale"));
+    if (scale != "1977" && scale != "2017") r.Problem("planner.scale", "'" + scale + "' is not 1977 or 2017");
+    s.scale = scale == "1977" ? FluxScale::Baars1977 : FluxScale::PerleyButler2017;
+    s.casARate_percent = r.Within("planner.casARate", 0, 5, s.casARate_percent, "a fading from 0 to 5 % a year");
+    s.sunF107_SFU = r.Within("planner.sunFlux", 1, 1e6, s.sunF107_SFU, "a solar flux from 1 to 1,000,000 SFU");
+    s.snr = r.Within("planner.snr", 0.1, 1000, s.snr, "a number of sigma from 0.1 to 1000");
+    s.gainDrift = r.Within("planner.drift", 0, 1, 0, "a gain drift from 0 to 1");
+    // The sky behind the Moon, as the budget has it (the budget says what is wrong with its texts).
+    s.skyT408_K = DecimalNumber(ToolText(texts, "budget.t408")).value_or(s.skyT408_K);
+    s.skyBeta = DecimalNumber(ToolText(texts, "budget.beta"));
     const std::string switching = Trim(r.Text("planner.switching"));
+    if (switching != "total power" && switching != "Dicke" && switching != "on/off")
+        r.Problem("planner.switching", "'" + switching + "' is not \"total power\", \"Dicke\" or \"on/off\"");
     s.switching = switching == "Dicke"    ? Switching::Dicke
                   : switching == "on/off" ? Switching::OnOff
                                           : Switching::TotalPower;
-    s.polarisations = r.Number("planner.polarisations", 1) >= 2 ? 2 : 1;
+    const double polarisations = r.Within("planner.polarisations", 1, 2, 1, "1 or 2 polarisations");
+    if (polarisations != 1 && polarisations != 2)
+        r.Problem("planner.polarisations",
+                  "\"" + Trim(r.Text("planner.polarisations")) + "\" is not 1 or 2 polarisations");
+    s.polarisations = polarisations == 2 ? 2 : 1;
     for (const std::string& item : Split(r.Text("planner.user"), ';')) {
         if (Trim(item).empty()) continue;
         const std::vector<std::string> f = Split(item, ',');
@@ -235,12 +254,19 @@ PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& prob
             if (f.size() != 7) throw EConvertError("'" + item + "' is not name,Jy,MHz,index,size,RA,Dec");
             UserSource u;
             u.name = Trim(f[0]);
-            u.flux_Jy = TextToDouble(Trim(f[1]), '.');
-            u.referenceFrequency_MHz = TextToDouble(Trim(f[2]), '.');
-            u.spectralIndex = TextToDouble(Trim(f[3]), '.');
-            u.size_deg = TextToDouble(Trim(f[4]), '.');
-            u.ra_deg = TextToDouble(Trim(f[5]), '.');
-            u.dec_deg = TextToDouble(Trim(f[6]), '.');
+            const auto field = [&](int i, double low, double high, const char* what) {
+                const double v = TextToDouble(Trim(f[std::size_t(i)]), '.');
+                if (!(v >= low && v <= high))
+                    throw EConvertError("'" + Trim(item) + "': the " + what + " must lie from " + Plain(low) + " to " +
+                                        Plain(high));
+                return v;
+            };
+            u.flux_Jy = field(1, 1e-6, 1e9, "flux (Jy)");
+            u.referenceFrequency_MHz = field(2, 1, 1e6, "frequency (MHz)");
+            u.spectralIndex = field(3, -5, 5, "spectral index");
+            u.size_deg = field(4, 0, 180, "size (deg)");
+            u.ra_deg = field(5, 0, 360, "right ascension (deg)");
+            u.dec_deg = field(6, -90, 90, "declination (deg)");
             s.userSources.push_back(u);
         } catch (const Exception& e) {
             r.Problem("planner.user", e.Message());
@@ -260,9 +286,10 @@ std::optional<YFactorTexts> YFactorOf(const ToolTexts& texts, const Station& sta
     if (Trim(r.Text("budget.yRise")).empty()) return std::nullopt;
     YFactorTexts y;
     y.source = Trim(r.Text("budget.ySource"));
-    y.inputs.rise_dB = r.Number("budget.yRise", 0);
+    // A rise of 0 dB or less has no G/T; one past 60 dB is no noise measurement.
+    y.inputs.rise_dB = r.Within("budget.yRise", 1e-9, 60, 1, "a rise above 0 and up to 60 dB");
     y.inputs.frequency_MHz = station.frequency_MHz;
-    y.inputs.atmosphere_dB = r.Number("budget.yAtmosphere", 0);
+    y.inputs.atmosphere_dB = r.Within("budget.yAtmosphere", 0, 30, 0, "an attenuation from 0 to 30 dB");
     // The source's model flux and size, from the planner's catalogue for the day.
     Station copy = station;
     if (!(copy.hpbw_deg > 0)) copy.hpbw_deg = 1;
@@ -273,7 +300,16 @@ std::optional<YFactorTexts> YFactorOf(const ToolTexts& texts, const Station& sta
         return std::nullopt;
     }
     y.inputs.dilution = it->dilution;
-    y.inputs.flux_Jy = Trim(r.Text("budget.yFlux")).empty() ? it->flux_Jy : r.Number("budget.yFlux", it->flux_Jy);
+    if (Trim(r.Text("budget.yFlux")).empty()) {
+        if (!(it->flux_Jy > 0)) {
+            // The Moon no brighter than the sky it hides (low frequencies): no rise exists.
+            r.Problem("budget.ySource", it->name + " gives no rise here: " + it->notes.front());
+            return std::nullopt;
+        }
+        y.inputs.flux_Jy = it->flux_Jy;
+    } else {
+        y.inputs.flux_Jy = r.Within("budget.yFlux", 1e-6, 1e12, it->flux_Jy, "a flux from 1e-06 to 1e+12 Jy");
+    }
     return y;
 }
 

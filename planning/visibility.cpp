@@ -4,6 +4,7 @@
 #include <erfa.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -208,6 +209,34 @@ std::string ClockText(double hour) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
     return text;
+}
+
+std::string RiseText(const Track& track) {
+    if (track.neverUp) return "never rises";
+    if (track.alwaysUp) return "always up";
+    return track.rise_h ? ClockText(*track.rise_h) : std::string();
+}
+
+std::string SetText(const Track& track) {
+    return track.set_h && !track.neverUp && !track.alwaysUp ? ClockText(*track.set_h) : std::string();
+}
+
+std::optional<LocalDay> IsoDate(const std::string& text) {
+    const auto digits = [&](std::size_t from, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    if (year < 0 || month < 0 || day < 0) return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                                           std::chrono::day(unsigned(day))};
+    if (!date.ok()) return std::nullopt;
+    return LocalDay{year, month, day, 0};
 }
 
 }  // namespace corvane

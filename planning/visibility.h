@@ -23,6 +23,10 @@ struct LocalDay {
     double utcOffset_h = 0;  // local civil time minus UTC
 };
 
+// A date written as ISO 8601 does it, "2026-12-12", and real ("2027-02-30" is none); nothing
+// for any other text.
+std::optional<LocalDay> IsoDate(const std::string& text);
+
 // A site or a day the routines cannot take; the message says which input and why.
 class EVisibility : public Exception {
     using Exception::Exception;
@@ -61,5 +65,10 @@ double DriftScanSeconds(double hpbw_deg, double dec_deg);
 
 // "14:05", local time, for an hour of the day.
 std::string ClockText(double hour);
+
+// The rise and set of a track as a table shows them: a time, "never rises" or "always up" in
+// place of the rise (the set then empty), or empty when it does not happen that day.
+std::string RiseText(const Track& track);
+std::string SetText(const Track& track);
 
 }  // namespace corvane

@@ -101,6 +101,34 @@ r = run(REFERENCE, "--solve", "time", "--set", "planner.drift=1e-4",
 check(json.loads(r.stdout)["Faint"]["value"].startswith("unreachable: gain drift"), "drift: %r" % r.stdout)
 r = run(REFERENCE, "--budget", "--set", "budget.feedLoss=-1")
 check(r.returncode == 2 and "budget.feedLoss" in r.stderr, "a negative loss: %r" % r.stderr)
+# On the Moon the rise is its brightness less the sky it hides.
+r = run(REFERENCE, "--budget", "--y-factor", "0.2", "--y-source", "Moon", "--date", "2026-03-01", "--format", "json")
+check(json.loads(r.stdout)["measuredGOverT"]["value"] == "16.117", "G/T on the Moon: %r" % r.stdout)
+# A source that never rises is said so and gets no time to N sigma; the label keeps N as given.
+r = run(REFERENCE, "--sources", "--date", "2026-12-12", "--snr", "4.5", "--set", "planner.user=South,100,1420,0,0,0,-80",
+        "--format", "json")
+south = json.loads(r.stdout)[-1]
+check(south["Rise"] == "never rises" and south["Time to 4.5 sigma (s)"] == "never rises" and south["Transit"] == "-",
+      "never rises: %r" % south)
+
+# Inputs outside their ranges, options outside their modes: status 2 and the reason, never a
+# quiet substitute.
+for args, said in [
+        (["--sources", "--snr", "-3"], "planner.snr"),
+        (["--sources", "--set", "planner.switching=dicke"], "planner.switching"),
+        (["--sources", "--set", "planner.polarisations=7"], "planner.polarisations"),
+        (["--sources", "--date", "2026-12-12xyz"], "planner.date"),
+        (["--sources", "--date", "2027-02-30"], "planner.date"),
+        (["--sources", "--set", "planner.user=X,10,1420,0,0,0,95"], "planner.user"),
+        (["--budget", "--y-factor", "0"], "budget.yRise"),
+        (["--budget", "--y-factor", "0.2", "--y-source", "Moon", "--date", "2026-03-01",
+          "--set", "OprFreq=150"], "no rise"),
+        (["--budget", "--sources"], "excludes"),
+        (["--budget", "--solve", "time"], "excludes"),
+        (["--y-factor", "3"], "requires"),
+        (["--sources", "--solve", "time"], "excludes")]:
+    r = run(REFERENCE, *args)
+    check(r.returncode == 2 and said in r.stderr and r.stdout == "", "%r: %d %r" % (args, r.returncode, r.stderr))
 
 # Bad usage.
 check(run().returncode == 2, "no setup")

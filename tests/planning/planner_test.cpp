@@ -19,9 +19,10 @@ TEST(Planner, CasAOnTheReferenceStation) {
     EXPECT_EQ(casA.name, "Cas A");
     EXPECT_NEAR(casA.flux_Jy, 1368.26, 1368.26 * 2e-4);
     EXPECT_NEAR(casA.antenna_K, 1.9264, 0.001);
-    EXPECT_NEAR(casA.snr, 117.6, 0.2);
+    // With the source's own noise: sigma 16.814 mK in 10 s, SNR 114.57, 5 sigma in 0.01905 s.
+    EXPECT_NEAR(casA.snr, 114.57, 0.05);
     ASSERT_TRUE(casA.timeToSnr.value);
-    EXPECT_NEAR(*casA.timeToSnr.value, 0.0181, 0.0002);
+    EXPECT_NEAR(*casA.timeToSnr.value, 0.01905, 0.01905 * 2e-3);
     EXPECT_NEAR(casA.driftScan_s, 2195.6, 1);
     EXPECT_EQ(rows[4].name, "Sun");
     EXPECT_NEAR(rows[4].dilution, DiskDilution(kSunRadioDiameter_deg, 4.75), 1e-12);
@@ -31,6 +32,41 @@ TEST(Planner, CasAOnTheReferenceStation) {
     // Gain drift makes the weak ones unreachable, with the reason.
     s.gainDrift = 0.1;
     EXPECT_FALSE(PlanSources(E1(), s)[3].timeToSnr.value);
+}
+
+// On the Sun a small dish sees Tsys + T_A: SNR 1415.6 in 1 s at 2.4 MHz, not the 16 413 of
+// Tsys alone. A time to N sigma under 1/B is given as that floor, and said.
+TEST(Planner, StrongSourcesCountTheirOwnNoise) {
+    const Station dish3m{1420.405751768, 3.8877, 4.75, 0.55, 56.07, 2.4e6, 1};
+    PlannerSettings s;
+    EXPECT_NEAR(594.1 / SourceRadiometer(dish3m, s, 594.1).Sigma(1), 1415.6, 0.2);
+    SourceRow sun;
+    sun.antenna_K = 594.1;
+    s.snr = 1;
+    s.polarisations = 2;
+    const Solved t = Solve(SolveFor::Time, dish3m, s, sun);
+    ASSERT_TRUE(t.value);
+    EXPECT_TRUE(t.atFloor);
+    EXPECT_DOUBLE_EQ(*t.value, 1 / 2.4e6);
+    EXPECT_NE(t.why.find("1/B"), std::string::npos);
+}
+
+// From 52 deg N a source at -80 deg never rises and one at +80 deg never sets: each is said so,
+// and the one never up gets no time to N sigma as if it could be observed.
+TEST(Planner, NeverRisesAndAlwaysUpAreSaid) {
+    PlannerSettings s;
+    s.site = {52, 5, 0};
+    s.day = {2027, 3, 20, 1};
+    s.userSources = {{"South", 100, 1420, 0, 0, 0, -80}, {"North", 100, 1420, 0, 0, 0, 80}};
+    const std::vector<SourceRow> rows = PlanSources(E1(), s);
+    const SourceRow& south = rows[6];
+    const SourceRow& north = rows[7];
+    EXPECT_EQ(RiseText(south.track), "never rises");
+    EXPECT_EQ(SetText(south.track), "");
+    EXPECT_FALSE(south.timeToSnr.value);
+    EXPECT_EQ(south.timeToSnr.why, "never rises at this site");
+    EXPECT_EQ(RiseText(north.track), "always up");
+    EXPECT_TRUE(north.timeToSnr.value);
 }
 
 // Left empty, the spectral index is the one the reference recommends for the band (2.55 below
@@ -75,7 +111,67 @@ TEST(StationTexts, ReadWhatASetupKeepsAndSayWhatIsWrong) {
         PlannerOf({{"planner.date", "2026-02-30"}, {"planner.user", "3C 123,47,1400,-0.7,0,69.27,29.67"}}, problems);
     ASSERT_EQ(p.userSources.size(), 1u);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].key, "planner.site");
+    EXPECT_EQ(problems[0].key, "planner.date");
+}
+
+// Every planner input has a range: outside it the input is named with what it should be, and
+// never used as it stands.
+TEST(StationTexts, PlannerInputsOutsideTheirRangesAreSaid) {
+    const std::vector<std::pair<std::string, std::string>> bad{
+        {"planner.date", "2026-12-12xyz"},
+        {"planner.date", "2027-02-30"},
+        {"planner.date", "2026-1-5"},
+        {"planner.latitude", "91"},
+        {"planner.utcOffset", "15"},
+        {"planner.scale", "1999"},
+        {"planner.snr", "1e308"},
+        {"planner.snr", "-5"},
+        {"planner.drift", "-5"},
+        {"planner.sunFlux", "-5"},
+        {"planner.sunFlux", "1e308"},
+        {"planner.switching", "dicke"},
+        {"planner.polarisations", "7"},
+        {"planner.polarisations", "1.5"},
+        {"planner.user", "X,-10,1420,0,0,0,0"},
+        {"planner.user", "X,1e308,1420,0,0,0,0"},
+        {"planner.user", "X,10,1420,0,0,0,95"},
+    };
+    for (const auto& [key, text] : bad) {
+        std::vector<TextProblem> problems;
+        const PlannerSettings s = PlannerOf({{key, text}}, problems);
+        ASSERT_EQ(problems.size(), 1u) << key << "=" << text;
+        EXPECT_EQ(problems[0].key, key) << text;
+        EXPECT_TRUE(s.userSources.empty());
+        EXPECT_LE(s.snr, 1000);
+        EXPECT_LE(s.sunF107_SFU, 1e6);
+    }
+    std::vector<TextProblem> none;
+    const PlannerSettings good = PlannerOf({{"planner.snr", "4,5"}, {"planner.date", "2024-02-29"}}, none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(good.snr, 4.5);  // the locale's decimal comma is read, never dropped
+}
+
+// A rise of 0 dB or less has no G/T; on the Moon the rise is its brightness less the sky it
+// hides: 0.2 dB on 2026-03-01 gives 16.117 dB/K (16.050 without the background), and below
+// about 240 MHz no rise exists at all.
+TEST(StationTexts, YFactorRisesThatCannotBeMeasured) {
+    const Station reference{1420.405751768, 3.8877 * 0.5 / 0.55, 4.75, 0.5, 56.07, 2.4e6, 1};
+    std::vector<TextProblem> problems;
+    const PlannerSettings planner = PlannerOf({{"planner.date", "2026-03-01"}}, problems);
+    for (const char* rise : {"0", "-1", "61"}) {
+        problems.clear();
+        YFactorOf({{"budget.yRise", rise}}, reference, planner, problems);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].key, "budget.yRise");
+    }
+    problems.clear();
+    Station low = reference;
+    low.frequency_MHz = 150;
+    EXPECT_FALSE(YFactorOf({{"budget.yRise", "0.2"}, {"budget.ySource", "Moon"}}, low, planner, problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("no rise"), std::string::npos) << problems[0].message;
+    // A rise within 0.1 dB of nothing has no lower end to its range, rather than a nan.
+    EXPECT_FALSE(MeasureGOverT({0.05, 1e5, 1420, 1, 0}, true).lowDBK);
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ TEST(Radiometer, TimeToFiveSigmaAndWhenItCannotBe) {   // row 32
 TEST(Radiometer, BandwidthAndDiameter) {  // row 33
     const double ta = AntennaTemperature(10, 3.8877);
     EXPECT_NEAR(*BandwidthFor(E1(), ta, 5, 60).value / 1e6, 11.28, 11.28 * 2e-3);
-    EXPECT_NEAR(RequiredAntennaTemperature(E1(), 5, 60) * 1e3, 33.44, 0.01);
+    // The source's own noise counts: 33.44 mK with Tsys held, 0.05 % more with it.
+    EXPECT_NEAR(*RequiredAntennaTemperature(E1(), 5, 60) * 1e3, 33.44, 33.44 * 2e-3);
+    EXPECT_FALSE(RequiredAntennaTemperature(E1(), 5, 1e-12));  // N sigma / Tsys >= 1: no dish is enough
+    EXPECT_FALSE(DiameterFor(E1(), 5, 1e-12, 10, 0.55).value);
     EXPECT_NEAR(*DiameterFor(E1(), 5, 60, 10, 0.55).value, 4.624, 4.624 * 2e-3);
 }
 

@@ -1,6 +1,7 @@
 // The Planner window offscreen: the catalogue for the reference station, sorting that keeps
 // each row's source, problems beside their inputs, and "Use".
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -41,8 +42,9 @@ private slots:
 
     void catalogueForTheReferenceStation() {
         QCOMPARE(Table()->rowCount(), 6);
-        QCOMPARE(Cell("Cas A", TPlanner::kTransit), QStringLiteral("17:59"));  // Boulder, in Mountain time
-        QCOMPARE(Cell("Cas A", TPlanner::kRise), QStringLiteral("\u2014"));    // circumpolar there
+        QCOMPARE(Cell("Cas A", TPlanner::kTransit), QStringLiteral("17:59"));   // Boulder, in Mountain time
+        QCOMPARE(Cell("Cas A", TPlanner::kRise), QStringLiteral("always up"));  // circumpolar there
+        QCOMPARE(Cell("Cas A", TPlanner::kSet), QStringLiteral("\u2014"));
         QVERIFY(Cell("Vir A", TPlanner::kTime).endsWith("ms"));
     }
 
@@ -75,8 +77,8 @@ private slots:
         Planner().Form().Latitude->setText("95");
         emit Planner().Form().Latitude->textEdited("95");
         QVERIFY(Planner().Rows().empty());
-        QVERIFY(!Planner().Form().DateProblem->isHidden());
-        QVERIFY(Planner().Form().DateProblem->text().contains("latitude"));
+        QVERIFY(!Planner().Form().LatitudeProblem->isHidden());
+        QVERIFY(Planner().Form().LatitudeProblem->text().contains("latitude"));
         Planner().Form().TimeZone->setCurrentText("Mars/Olympus");
         QVERIFY(!Planner().Form().TimeZoneProblem->isHidden());
         Planner().Form().Latitude->setText("40");
@@ -84,6 +86,27 @@ private slots:
         Planner().Form().TimeZone->setCurrentText("Europe/Berlin");
         QCOMPARE(Table()->rowCount(), 6);
         QCOMPARE(window->CurrentSetup().tools.at("planner.utcOffset"), std::string("1"));
+    }
+
+    // Inputs that once overflowed the SNR chart's axis are refused beside their fields, with the
+    // Sun selected, and the window goes on.
+    void absurdInputsAreRefusedNotCharted() {
+        Table()->sortByColumn(TPlanner::kName, Qt::AscendingOrder);
+        for (int row = 0; row < Table()->rowCount(); ++row)
+            if (Table()->item(row, TPlanner::kName)->text() == "Sun") Table()->selectRow(row);
+        const std::pair<QLineEdit*, QLabel*> cases[] = {{Planner().Form().SunFlux, Planner().Form().SunFluxProblem},
+                                                        {Planner().Form().Snr, Planner().Form().SnrProblem}};
+        for (const auto& [edit, problem] : cases) {
+            edit->setText("1e308");
+            emit edit->textEdited("1e308");
+            QVERIFY(!problem->isHidden());
+            QVERIFY(Planner().Rows().empty());
+            edit->setText("5");
+            emit edit->textEdited("5");
+        }
+        Planner().Form().UserSources->setText("Huge,1e308,1420,0,0,0,40");
+        emit Planner().Form().UserSources->textEdited("Huge,1e308,1420,0,0,0,40");
+        QVERIFY(!Planner().Form().UserSourcesProblem->isHidden());
     }
 };
 

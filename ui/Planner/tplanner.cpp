@@ -43,8 +43,11 @@ QTableWidgetItem* Number(double value, int decimals) {
     return item;
 }
 
-QTableWidgetItem* Clock(const std::optional<double>& hour) {
-    auto* item = new NumericItem(hour ? QString::fromStdString(ClockText(*hour)) : QStringLiteral("\u2014"));
+QTableWidgetItem* Clock(const std::optional<double>& hour, const std::string& text = {}) {
+    const QString shown = !text.empty() ? QString::fromStdString(text)
+                          : hour        ? QString::fromStdString(ClockText(*hour))
+                                        : QStringLiteral("\u2014");
+    auto* item = new NumericItem(shown);
     item->setData(Qt::UserRole, hour.value_or(99));
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     item->setTextAlignment(Qt::AlignCenter);
@@ -80,6 +83,9 @@ TPlanner::TPlanner(StationLink link, QWidget* parent)
     problems_["planner.site"] = ui_->DateProblem;
     problems_["planner.date"] = ui_->DateProblem;
     problems_["planner.timeZone"] = ui_->TimeZoneProblem;
+    problems_["planner.scale"] = ui_->ScaleProblem;
+    problems_["planner.switching"] = ui_->SwitchingProblem;
+    problems_["planner.polarisations"] = ui_->PolarisationsProblem;
     ui_->Scale->addItem(tr("2017 (Perley & Butler)"), "2017");
     ui_->Scale->addItem(tr("1977 (Baars et al.)"), "1977");
     ui_->Switching->addItems({"total power", "Dicke", "on/off"});
@@ -255,7 +261,7 @@ void TPlanner::FillTable() {
         name->setData(Qt::UserRole, i);  // the row of rows_, whatever the sorting
         QStringList notes;
         for (const std::string& n : r.notes) notes << QString::fromStdString(n);
-        if (!r.timeToSnr.value) notes << QString::fromStdString(r.timeToSnr.why);
+        if (!r.timeToSnr.value || r.timeToSnr.atFloor) notes << QString::fromStdString(r.timeToSnr.why);
         name->setToolTip(notes.join('\n'));
         t->setItem(i, kName, name);
         t->setItem(i, kFlux, Number(r.flux_Jy, r.flux_Jy < 100 ? 2 : 0));
@@ -263,15 +269,18 @@ void TPlanner::FillTable() {
         t->setItem(i, kDilution, Number(r.dilution, 4));
         t->setItem(i, kTa, Number(r.antenna_K, 4));
         t->setItem(i, kSnr, Number(r.snr, 1));
-        auto* time = new NumericItem(r.timeToSnr.value ? Duration(*r.timeToSnr.value) : tr("unreachable"));
+        const QString timeText = !r.timeToSnr.value    ? (r.track.neverUp ? tr("never rises") : tr("unreachable"))
+                                 : r.timeToSnr.atFloor ? QStringLiteral("\u2264 ") + Duration(*r.timeToSnr.value)
+                                                       : Duration(*r.timeToSnr.value);
+        auto* time = new NumericItem(timeText);
         time->setData(Qt::UserRole, r.timeToSnr.value.value_or(1e300));
         time->setFlags(time->flags() & ~Qt::ItemIsEditable);
         time->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         time->setToolTip(QString::fromStdString(r.timeToSnr.why));
         t->setItem(i, kTime, time);
-        t->setItem(i, kRise, Clock(r.track.rise_h));
-        t->setItem(i, kTransit, Clock(r.track.transit_h));
-        t->setItem(i, kSet, Clock(r.track.set_h));
+        t->setItem(i, kRise, Clock(r.track.rise_h, RiseText(r.track)));
+        t->setItem(i, kTransit, Clock(r.track.neverUp ? std::nullopt : r.track.transit_h));
+        t->setItem(i, kSet, Clock(std::nullopt, SetText(r.track)));
         t->setItem(i, kMaxEl, Number(r.track.maxElevation_deg, 1));
         auto* drift = new NumericItem(Duration(r.driftScan_s));
         drift->setData(Qt::UserRole, r.driftScan_s);
@@ -336,8 +345,7 @@ void TPlanner::ShowSnr() {
         return;
     }
     chart->setTitle(tr("SNR of %1 against integration time").arg(QString::fromStdString(r->name)));
-    const Radiometer radiometer{station_->tsys_K,        station_->bandwidth_Hz, settings_.switching,
-                                settings_.polarisations, settings_.gainDrift,    1};
+    const Radiometer radiometer = SourceRadiometer(*station_, settings_, r->antenna_K);
     auto* curve = new QLineSeries;
     curve->setName(tr("SNR"));
     double top = settings_.snr;
@@ -364,6 +372,16 @@ void TPlanner::ShowSnr() {
     double bottom = top;
     for (const QPointF& p : curve->points()) bottom = std::min(bottom, p.y());
     bottom = std::min(bottom, settings_.snr);
+    // A logarithmic axis over an absurd or endless range would never finish laying out its ticks.
+    if (!(std::isfinite(top * 2) && bottom > 0 && top / bottom < 1e30)) {
+        delete curve;
+        delete target;
+        delete x;
+        delete y;
+        chart->setTitle(
+            tr("SNR of %1 cannot be charted: it spans more than 30 decades").arg(QString::fromStdString(r->name)));
+        return;
+    }
     y->setRange(std::max(bottom / 2, 1e-6), top * 2);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
@@ -396,28 +414,20 @@ void TPlanner::ShowSolution() {
     QStringList notes;
     for (const std::string& n : r->notes) notes << QString::fromStdString(n);
     ui_->Notes->setText(QString::fromStdString(r->name) + ": " + notes.join("; "));
-    const Radiometer radiometer{station_->tsys_K,        station_->bandwidth_Hz, settings_.switching,
-                                settings_.polarisations, settings_.gainDrift,    1};
-    Solved s;
+    const SolveFor solveFor[] = {SolveFor::Time, SolveFor::Bandwidth, SolveFor::Diameter};
+    const int index = std::clamp(ui_->Solve->currentIndex(), 0, 2);
+    const Solved s = Solve(solveFor[index], *station_, settings_, *r);
     QString what;
-    switch (ui_->Solve->currentIndex()) {
-        case 0:
-            s = TimeFor(radiometer, r->antenna_K, settings_.snr);
-            what = s.value ? Duration(*s.value) : QString();
-            break;
-        case 1:
-            s = BandwidthFor(radiometer, r->antenna_K, settings_.snr, station_->integration_s);
-            what = s.value ? QStringLiteral("%1 MHz").arg(*s.value / 1e6, 0, 'g', 4) : QString();
-            break;
-        default:
-            s = DiameterFor(radiometer, settings_.snr, station_->integration_s, r->flux_Jy, station_->efficiency,
-                            r->dilution);
-            what = s.value ? QStringLiteral("a %1 m dish").arg(*s.value, 0, 'f', 2) : QString();
-            break;
-    }
-    ui_->SolveResult->setText(
-        s.value ? tr("%1 \u03c3 on %2 takes %3.").arg(settings_.snr).arg(QString::fromStdString(r->name), what)
-                : QString::fromStdString(s.why));
+    if (s.value)
+        what = index == 0   ? Duration(*s.value)
+               : index == 1 ? QStringLiteral("%1 MHz").arg(*s.value / 1e6, 0, 'g', 4)
+                            : QStringLiteral("a %1 m dish").arg(*s.value, 0, 'f', 2);
+    if (s.atFloor)
+        ui_->SolveResult->setText(QString::fromStdString(r->name) + ": " + QString::fromStdString(s.why) + ".");
+    else
+        ui_->SolveResult->setText(
+            s.value ? tr("%1 \u03c3 on %2 takes %3.").arg(settings_.snr).arg(QString::fromStdString(r->name), what)
+                    : QString::fromStdString(s.why));
 }
 
 void TPlanner::UseSelected() {

@@ -162,7 +162,11 @@ void TSystemBudget::ChainEdited() {
     for (int row = 0; row < ui_->Chain->rowCount(); ++row) {
         const auto text = [&](int column) {
             const QTableWidgetItem* item = ui_->Chain->item(row, column);
-            return item ? item->text().trimmed().remove(',').remove(';') : QString();
+            if (!item) return QString();
+            // "," and ";" divide the stages' text: a name loses them; a number's decimal comma
+            // becomes a point, and anything else stays for the reader to refuse.
+            if (column == kName) return item->text().trimmed().remove(',').remove(';');
+            return item->text().trimmed().replace(',', '.');
         };
         const bool amp = ui_->Chain->item(row, kKind)->data(Qt::UserRole).toBool();
         stages << QStringLiteral("%1,%2,%3,%4").arg(text(kName), amp ? "amp" : "loss", text(kFirst), text(kSecond));
@@ -325,11 +329,13 @@ void TSystemBudget::ShowYFactor(const Budget& b, const Station& station) {
     ui_->YFlux->setPlaceholderText(QString::number(y->inputs.flux_Jy, 'f', 0));
     const GOverT g = MeasureGOverT(y->inputs, y->source == "Sun");
     const double difference = g.dBK - b.gOverT_dBK;
-    QString text =
-        tr("<b>Measured G/T %1 dB/K</b> (%2 to %3 for a reading error of \u00b10.1 dB), "
-           "implied Tsys %4 K; %5 dB against the budget's %6 dB/K.<br>%7")
-            .arg(Number(g.dBK, 2), Number(g.lowDBK, 2), Number(g.highDBK, 2), Number(ImpliedTsys(b.gain_dBi, g.dBK), 1),
-                 Number(difference, 2), Number(b.gOverT_dBK, 2), QString::fromStdString(ExplainDifference(difference)));
+    QString text = tr("<b>Measured G/T %1 dB/K</b> (%2 for a reading error of \u00b10.1 dB), "
+                      "implied Tsys %3 K; %4 dB against the budget's %5 dB/K.<br>%6")
+                       .arg(Number(g.dBK, 2),
+                            g.lowDBK ? tr("%1 to %2").arg(Number(*g.lowDBK, 2), Number(g.highDBK, 2))
+                                     : tr("below %1").arg(Number(g.highDBK, 2)),
+                            Number(ImpliedTsys(b.gain_dBi, g.dBK), 1), Number(difference, 2), Number(b.gOverT_dBK, 2),
+                            QString::fromStdString(ExplainDifference(difference)));
     for (const std::string& w : g.warnings)
         text += "<br><span style='color:#8a5a00'>" + QString::fromStdString(w).toHtmlEscaped() + "</span>";
     ui_->YResult->setText(text);
