@@ -21,7 +21,6 @@ std::string Significant(double value) {
     return text;
 }
 
-std::string Optional(const std::optional<double>& hour) { return hour ? ClockText(*hour) : std::string("-"); }
 std::string Shown(const std::string& text) { return text.empty() ? std::string("-") : text; }
 
 }  // namespace
@@ -102,8 +101,8 @@ std::string FormatSources(const std::vector<SourceRow>& rows, double snr, Output
                          r.timeToSnr.value ? (r.timeToSnr.atFloor ? "<= " : "") + Significant(*r.timeToSnr.value)
                          : r.track.neverUp ? "never rises"
                                            : "unreachable",
-                         Shown(RiseText(r.track)), Optional(r.track.neverUp ? std::nullopt : r.track.transit_h),
-                         Shown(SetText(r.track)), Fixed(r.track.maxElevation_deg, 2), Fixed(r.driftScan_s, 1), notes});
+                         Shown(RiseText(r.track)), Shown(TransitText(r.track)), Shown(SetText(r.track)),
+                         Fixed(r.track.maxElevation_deg, 2), Fixed(r.driftScan_s, 1), notes});
     }
     if (format == OutputFormat::Csv) {
         std::string csv = CsvRecord(header);

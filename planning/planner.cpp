@@ -24,7 +24,7 @@ void Fill(SourceRow& row, const Station& st, const PlannerSettings& s) {
     row.snr = row.antenna_K / SourceRadiometer(st, s, row.antenna_K).Sigma(st.integration_s);
     row.timeToSnr = Solve(SolveFor::Time, st, s, row);
     if (row.track.neverUp) row.timeToSnr = {std::nullopt, "never rises at this site"};
-    row.driftScan_s = DriftScanSeconds(st.hpbw_deg, row.dec_deg);
+    row.driftScan_s = DriftScanSeconds(st.hpbw_deg, row.track);
 }
 
 SourceRow Calibrated(Calibrator c, const Station& st, const PlannerSettings& s) {

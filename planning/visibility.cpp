@@ -148,6 +148,12 @@ Track FixedTrack(const Site& site, const LocalDay& day, double ra_deg, double de
     const double phi = site.latitude_deg * kDegree;
     t.maxElevation_deg =
         std::asin(std::clamp(std::sin(phi) * std::sin(dec) + std::cos(phi) * std::cos(dec), -1.0, 1.0)) / kDegree;
+    // The apparent declination at transit: precession, nutation and aberration (ERFA's
+    // ICRS-to-CIRS transformation), as an almanac gives it.
+    const JulianDate at = UtcOf(day, transit);
+    double ri = 0, di = 0, eo = 0;
+    eraAtci13(ra_deg * kDegree, dec_deg * kDegree, 0, 0, 0, 0, at.d1, at.d2 + kTTminusUTC_days, &ri, &di, &eo);
+    t.transitDec_deg = di / kDegree;
     return t;
 }
 
@@ -172,19 +178,38 @@ Track BodyTrack(const Site& site, const LocalDay& day, Body body, double stepMin
         return ElevationOf(f, site, ra, dec, hour);
     };
     Track t = Sample(elevation, stepMinutes);
-    // The upper transit: the highest point, found on the samples and refined by golden section.
-    const auto top = std::max_element(t.elevation_deg.begin(), t.elevation_deg.end());
-    double a = std::max(0.0, (top - t.elevation_deg.begin() - 1) * stepMinutes / 60);
-    double b = std::min(24.0, (top - t.elevation_deg.begin() + 1) * stepMinutes / 60);
-    for (int i = 0; i < 60; ++i) {
-        const double m1 = a + (b - a) * 0.382, m2 = a + (b - a) * 0.618;
-        (elevation(m1) < elevation(m2) ? a : b) = (elevation(m1) < elevation(m2) ? m1 : m2);
+    // The upper transit: the local hour angle passes zero going up, found on the samples and
+    // refined by bisection. The Moon's day is 24.8 h long, so some days have none.
+    const auto place = [&](double hour, double& ra, double& dec) {
+        double p[3];
+        topocentric(hour, p);
+        eraC2s(p, &ra, &dec);
+    };
+    const auto hourAngle = [&](double hour) {
+        double ra = 0, dec = 0;
+        place(hour, ra, dec);
+        return eraAnpm(Gast(f, hour) + site.longitude_deg * kDegree - ra);
+    };
+    const int steps = static_cast<int>(std::lround(24 * 60 / stepMinutes));
+    for (int i = 0; i < steps && !t.transit_h; ++i) {
+        double a = i * stepMinutes / 60, b = (i + 1) * stepMinutes / 60;
+        if (!(hourAngle(a) < 0 && hourAngle(b) >= 0 && hourAngle(b) - hourAngle(a) < kPi)) continue;
+        for (int k = 0; k < 50; ++k) (hourAngle((a + b) / 2) < 0 ? a : b) = (a + b) / 2;
+        t.transit_h = (a + b) / 2;
     }
-    t.transit_h = (a + b) / 2;
-    t.maxElevation_deg = elevation(*t.transit_h);
+    const auto top = std::max_element(t.elevation_deg.begin(), t.elevation_deg.end());
+    const double highest = t.transit_h.value_or((top - t.elevation_deg.begin()) * stepMinutes / 60);
+    t.maxElevation_deg = elevation(highest);
     double p[3];
-    topocentric(*t.transit_h, p);
+    topocentric(highest, p);
     t.distance_km = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    // Its own motion in right ascension over the hour around transit, as seen from the site.
+    double ra0 = 0, ra1 = 0, dec = 0;
+    place(highest - 0.5, ra0, dec);
+    place(highest + 0.5, ra1, dec);
+    t.raRate_degPerHour = eraAnpm(ra1 - ra0) / kDegree;
+    place(highest, ra0, dec);
+    t.transitDec_deg = dec / kDegree;
     return t;
 }
 
@@ -200,8 +225,12 @@ BodyPlace BodyAtNoon(const Site& site, const LocalDay& day, Body body) {
     return {dec / kDegree, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2])};
 }
 
-double DriftScanSeconds(double hpbw_deg, double dec_deg) {
-    return hpbw_deg / (15.0 * kSiderealRate * std::cos(dec_deg * kDegree)) * 3600;
+double DriftScanSeconds(double hpbw_deg, double dec_deg, double raRate_degPerHour) {
+    return hpbw_deg / ((15.0 * kSiderealRate - raRate_degPerHour) * std::cos(dec_deg * kDegree)) * 3600;
+}
+
+double DriftScanSeconds(double hpbw_deg, const Track& track) {
+    return DriftScanSeconds(hpbw_deg, track.transitDec_deg, track.raRate_degPerHour);
 }
 
 std::string ClockText(double hour) {
@@ -215,6 +244,11 @@ std::string RiseText(const Track& track) {
     if (track.neverUp) return "never rises";
     if (track.alwaysUp) return "always up";
     return track.rise_h ? ClockText(*track.rise_h) : std::string();
+}
+
+std::string TransitText(const Track& track) {
+    if (track.neverUp) return {};
+    return track.transit_h ? ClockText(*track.transit_h) : std::string("none");
 }
 
 std::string SetText(const Track& track) {

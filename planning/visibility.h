@@ -40,16 +40,22 @@ struct Track {
     std::vector<double> elevation_deg;  // from local midnight, one a step, the day's end included
     // Local hours within the day (0..24); empty when it does not happen that day.
     std::optional<double> rise_h, transit_h, set_h;
-    double maxElevation_deg = 0;  // at the upper transit
+    double maxElevation_deg = 0;  // at the upper transit, or the day's highest point without one
     bool alwaysUp = false, neverUp = false;
     double distance_km = 0;  // Moon only: topocentric distance at transit
+    // At the upper transit (or the day's highest point): the apparent declination of the date,
+    // topocentric for the Sun and the Moon, and their own motion in right ascension (deg a solar
+    // hour; none for a source fixed on the sky). What a drift scan's duration depends on.
+    double transitDec_deg = 0;
+    double raRate_degPerHour = 0;
 };
 
 enum class Body { Sun, Moon };
 
 // A source fixed on the sky (J2000 right ascension and declination).
 Track FixedTrack(const Site& site, const LocalDay& day, double ra_deg, double dec_deg, double stepMinutes = 5);
-// The Sun or the Moon, topocentric.
+// The Sun or the Moon, topocentric. Their transit is the upper meridian crossing within the
+// day: none on a day the Moon crosses just before midnight and next just after the following one.
 Track BodyTrack(const Site& site, const LocalDay& day, Body body, double stepMinutes = 5);
 // The Sun's or the Moon's apparent declination (deg) and, for the Moon, its distance (km) at
 // local noon of the day: what the planner needs for their drift time and the Moon's size.
@@ -59,9 +65,11 @@ struct BodyPlace {
 };
 BodyPlace BodyAtNoon(const Site& site, const LocalDay& day, Body body);
 
-// A fixed dish pointed at the meridian: the time the source takes to cross the beam, s.
-// The sky turns 15 deg an hour of sidereal time (15.041 deg a solar hour).
-double DriftScanSeconds(double hpbw_deg, double dec_deg);
+// A fixed dish pointed at the meridian: the time the source takes to cross the beam, s:
+// HPBW / (omega cos dec), with omega the sidereal rate (15.041 deg a solar hour) less the
+// source's own rate in right ascension. `dec_deg` is the declination of the date at transit.
+double DriftScanSeconds(double hpbw_deg, double dec_deg, double raRate_degPerHour = 0);
+double DriftScanSeconds(double hpbw_deg, const Track& track);
 
 // "14:05", local time, for an hour of the day.
 std::string ClockText(double hour);
@@ -70,5 +78,7 @@ std::string ClockText(double hour);
 // place of the rise (the set then empty), or empty when it does not happen that day.
 std::string RiseText(const Track& track);
 std::string SetText(const Track& track);
+// The upper transit's time, "none" on a day without one, empty for a source that never rises.
+std::string TransitText(const Track& track);
 
 }  // namespace corvane

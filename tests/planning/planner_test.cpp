@@ -23,7 +23,6 @@ TEST(Planner, CasAOnTheReferenceStation) {
     EXPECT_NEAR(casA.snr, 114.57, 0.05);
     ASSERT_TRUE(casA.timeToSnr.value);
     EXPECT_NEAR(*casA.timeToSnr.value, 0.01905, 0.01905 * 2e-3);
-    EXPECT_NEAR(casA.driftScan_s, 2195.6, 1);
     EXPECT_EQ(rows[4].name, "Sun");
     EXPECT_NEAR(rows[4].dilution, DiskDilution(kSunRadioDiameter_deg, 4.75), 1e-12);
     EXPECT_EQ(rows[5].name, "Moon");
@@ -32,6 +31,22 @@ TEST(Planner, CasAOnTheReferenceStation) {
     // Gain drift makes the weak ones unreachable, with the reason.
     s.gainDrift = 0.1;
     EXPECT_FALSE(PlanSources(E1(), s)[3].timeToSnr.value);
+}
+
+// The time a meridian beam takes to pass each source at its transit, computed independently
+// with the declination of the date and the Sun's and the Moon's own motion (3 m dish at
+// 1420.405751768 MHz, HPBW 67.5 lambda / D with c = 3e8; Boulder, 2035-06-01, UTC-6).
+TEST(Planner, DriftScanTimesOfTheDate) {
+    const double hpbw = 67.5 * (3e8 / 1420.405751768e6) / 3;
+    const Station station{1420.405751768, 3.8877, hpbw, 0.55, 73.267, 2e6, 10};
+    PlannerSettings s;
+    s.site = {40.015, -105.27, 1655};
+    s.day = {2035, 6, 1, -6};
+    s.userSources = {{"Dec80", 10, 1420, 0, 0, 0, 80}};
+    const std::vector<SourceRow> rows = PlanSources(station, s);
+    const std::pair<std::size_t, double> expected[] = {{0, 2208.7}, {4, 1231.1}, {5, 1164.5}, {6, 6676.4}};
+    for (const auto& [row, seconds] : expected)
+        EXPECT_NEAR(rows[row].driftScan_s, seconds, seconds * 1e-3) << rows[row].name;
 }
 
 // On the Sun a small dish sees Tsys + T_A: SNR 1415.6 in 1 s at 2.4 MHz, not the 16 413 of

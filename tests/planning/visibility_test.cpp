@@ -104,6 +104,44 @@ TEST(Moon, TopocentricPlaceAndSize) {
     ASSERT_TRUE(moon.transit_h);
 }
 
+// The Moon seen by the full chain of ERFA: its barycentric place with the parallax of its
+// distance, so that eraAtco13 itself makes it topocentric.
+Observed MoonAtco13(const Site& site, const LocalDay& day, double localHour) {
+    double d1 = 0, d2 = 0;
+    eraCal2jd(day.year, day.month, day.day, &d1, &d2);
+    const double tt = d2 + (localHour - day.utcOffset_h) / 24 + 69.184 / 86400;
+    double moon[2][3], pvh[2][3], pvb[2][3], p[3], ra = 0, dec = 0;
+    eraMoon98(d1, tt, moon);
+    eraEpv00(d1, tt, pvh, pvb);
+    for (int i = 0; i < 3; ++i) p[i] = pvb[0][i] + moon[0][i];
+    eraC2s(p, &ra, &dec);
+    const double parallax_arcsec = 1 / eraPm(p) / kDeg * 3600;
+    double aob, zob, hob, dob, rob, eo;
+    eraAtco13(eraAnp(ra), dec, 0, 0, parallax_arcsec, 0, d1, d2 + (localHour - day.utcOffset_h) / 24, 0,
+              site.longitude_deg * kDeg, site.latitude_deg * kDeg, site.height_m, 0, 0, 0, 0, 0, 0, &aob, &zob, &hob,
+              &dob, &rob, &eo);
+    return {eraAnpm(hob) / kDeg, 90 - zob / kDeg};
+}
+
+// The Moon's transit is its upper meridian crossing within the day: at 52 N 5 E (UTC+1) it
+// crosses late on 2027-03-20 and next just after midnight ending the 21st, so the 21st has none.
+TEST(Moon, TransitIsTheMeridianCrossingOrNone) {
+    const Site site{52, 5, 0};
+    for (const int date : {20, 22}) {
+        const LocalDay day{2027, 3, date, 1};
+        const Track moon = BodyTrack(site, day, Body::Moon);
+        ASSERT_TRUE(moon.transit_h) << date;
+        const auto place = [&](double h) { return MoonAtco13(site, day, h); };
+        EXPECT_NEAR(*moon.transit_h * 60, MeridianCrossing(place, *moon.transit_h) * 60, 1.0) << date;
+        EXPECT_NEAR(moon.maxElevation_deg, place(*moon.transit_h).elevation_deg, 0.1);
+    }
+    EXPECT_GT(*BodyTrack(site, {2027, 3, 20, 1}, Body::Moon).transit_h, 23);
+    EXPECT_LT(*BodyTrack(site, {2027, 3, 22, 1}, Body::Moon).transit_h, 1);
+    const Track none = BodyTrack(site, {2027, 3, 21, 1}, Body::Moon);
+    EXPECT_FALSE(none.transit_h);
+    EXPECT_EQ(TransitText(none), "none");
+}
+
 TEST(Visibility, DriftScanAndRefusals) {
     EXPECT_NEAR(DriftScanSeconds(4, 0), 4 / 15.0410686 * 3600, 0.01);
     const Track scp = FixedTrack({-33.87, 151.21, 40}, {2025, 3, 1, 11}, 0, -89);

@@ -279,7 +279,7 @@ void TPlanner::FillTable() {
         time->setToolTip(QString::fromStdString(r.timeToSnr.why));
         t->setItem(i, kTime, time);
         t->setItem(i, kRise, Clock(r.track.rise_h, RiseText(r.track)));
-        t->setItem(i, kTransit, Clock(r.track.neverUp ? std::nullopt : r.track.transit_h));
+        t->setItem(i, kTransit, Clock(r.track.neverUp ? std::nullopt : r.track.transit_h, TransitText(r.track)));
         t->setItem(i, kSet, Clock(std::nullopt, SetText(r.track)));
         t->setItem(i, kMaxEl, Number(r.track.maxElevation_deg, 1));
         auto* drift = new NumericItem(Duration(r.driftScan_s));
