@@ -1,8 +1,10 @@
 // libFuzzer target: the tool texts a setup file may hold, read as the budget, the planner and a
 // Y-factor would read them, and every computation run on what comes out. A text that cannot be
-// used is a problem said to the user, never a crash.
+// used is a problem said to the user, never a crash; texts that can be give finite figures only.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -10,10 +12,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvane;
-    static const char* const kKeys[] = {"budget.elevation",  "budget.t408",      "budget.spill",      "budget.feedLoss",
-                                        "budget.pressure",   "budget.humidity",  "budget.chain",      "budget.yRise",
-                                        "budget.ySource",    "planner.latitude", "planner.longitude", "planner.date",
-                                        "planner.utcOffset", "planner.snr",      "planner.drift",     "planner.user"};
+    static const char* const kKeys[] = {
+        "budget.elevation",  "budget.t408",      "budget.spill",      "budget.feedLoss", "budget.pressure",
+        "budget.humidity",   "budget.chain",     "budget.yRise",      "budget.ySource",  "planner.latitude",
+        "planner.longitude", "planner.date",     "planner.utcOffset", "planner.snr",     "planner.drift",
+        "planner.user",      "planner.timeZone", "budget.beta",       "budget.feedTemp", "planner.sunFlux"};
     ToolTexts texts;
     std::size_t key = 0;
     std::string text;
@@ -32,9 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BudgetInputs budget = BudgetOf(texts, station, 3, problems);
     const PlannerSettings planner = PlannerOf(texts, problems);
     if (!problems.empty()) return 0;
-    ComputeBudget(budget);
-    PlanSources(station, planner);
+    // Inputs within their ranges give finite figures, everything a window or corvane-calc shows.
+    const auto finite = [](double v) {
+        if (!std::isfinite(v)) std::abort();
+    };
+    const Budget b = ComputeBudget(budget);
+    for (double v : {b.tsys_K, b.tsysLna_K, b.gOverT_dBK, b.sefd_Jy, b.receiverNoiseFigure_dB, b.systemNoiseFigure_dB,
+                     b.antenna_K, b.gain_dBi})
+        finite(v);
+    for (const SourceRow& row : PlanSources(station, planner)) {
+        for (double v : {row.flux_Jy, row.dilution, row.antenna_K, row.snr, row.driftScan_s}) finite(v);
+        if (row.timeToSnr.value) finite(*row.timeToSnr.value);
+    }
     std::vector<TextProblem> more;
-    if (const auto y = YFactorOf(texts, station, planner, more)) MeasureGOverT(y->inputs, y->source == "Sun");
+    if (const auto y = YFactorOf(texts, station, planner, more); y && more.empty()) {
+        const GOverT g = MeasureGOverT(y->inputs, y->source == "Sun");
+        finite(g.dBK);
+        finite(g.highDBK);
+        if (g.lowDBK) finite(*g.lowDBK);
+    }
     return 0;
 }

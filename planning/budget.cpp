@@ -25,22 +25,39 @@ std::vector<InputProblem> CheckBudget(const BudgetInputs& in) {
     const auto need = [&](bool ok, const char* input, const char* message) {
         if (!ok) problems.push_back({input, message});
     };
-    need(in.frequency_MHz > 0, "frequency", "The frequency must be above 0 MHz.");
-    need(in.diameter_m > 0, "diameter", "The dish diameter must be above 0 m.");
+    // Each range is where the models hold and a station can be: beyond it a result would be a
+    // number, not an answer.
+    need(in.frequency_MHz > 0 && in.frequency_MHz <= 1e6, "frequency",
+         "The frequency must lie above 0 and up to 1000 GHz, where the atmosphere's model (ITU-R P.676) holds.");
+    need(in.diameter_m > 0 && in.diameter_m <= 1000, "diameter",
+         "The dish diameter must lie above 0 and up to 1000 m.");
     need(in.efficiency > 0 && in.efficiency <= 1, "efficiency", "The efficiency must lie above 0 and up to 100 %.");
     need(in.elevation_deg >= 0 && in.elevation_deg <= 90, "elevation", "The elevation must lie from 0 to 90 deg.");
-    need(in.t408_K >= 0, "t408", "The 408 MHz sky temperature cannot be negative.");
+    need(in.t408_K >= 0 && in.t408_K <= 1e5, "t408", "The 408 MHz sky temperature must lie from 0 to 100000 K.");
+    need(in.beta >= 1.5 && in.beta <= 4, "beta",
+         "The spectral index must lie from 1.5 to 4 (the Galaxy's is 2.5 to 3).");
     need(in.spillFraction >= 0 && in.spillFraction <= 1, "spill", "The spillover must lie from 0 to 100 %.");
-    need(in.ground_K >= 0, "ground", "The ground temperature cannot be negative.");
-    need(in.feedLoss_dB >= 0, "feedLoss", "A loss cannot be negative.");
-    need(in.feedPhysical_K >= 0, "feedPhysical", "A physical temperature cannot be negative.");
-    need(in.atmosphere.temperature_K > 0, "temperature", "The surface temperature must be above 0 K.");
-    need(in.atmosphere.dryPressure_hPa >= 0, "pressure", "The pressure cannot be lower than the water vapour's.");
-    need(in.atmosphere.waterVapour_gm3 >= 0, "humidity", "The water vapour density cannot be negative.");
+    need(in.ground_K >= 0 && in.ground_K <= 1000, "ground", "The ground temperature must lie from 0 to 1000 K.");
+    need(in.feedLoss_dB >= 0 && in.feedLoss_dB <= 30, "feedLoss", "The feed loss must lie from 0 to 30 dB.");
+    need(in.feedPhysical_K >= 0 && in.feedPhysical_K <= 1000, "feedTemp",
+         "The feed's temperature must lie from 0 to 1000 K.");
+    need(in.atmosphere.temperature_K >= 180 && in.atmosphere.temperature_K <= 330, "temperature",
+         "The surface temperature must lie from 180 to 330 K.");
+    need(in.atmosphere.dryPressure_hPa >= 0 &&
+             in.atmosphere.dryPressure_hPa + in.atmosphere.WaterVapourPressure_hPa() <= 1100,
+         "pressure", "The pressure must lie from the water vapour's up to 1100 hPa.");
+    need(in.atmosphere.waterVapour_gm3 >= 0 && in.atmosphere.waterVapour_gm3 <= 50, "humidity",
+         "The water vapour density must lie from 0 to 50 g/m^3.");
+    need(!in.chain.empty(), "chain", "The receiver chain has no stage: a receiver adds noise; enter at least its LNA.");
     for (const Stage& s : in.chain) {
-        if (s.kind == Stage::Kind::Loss) need(s.loss_dB >= 0, "chain", "A loss cannot be negative.");
-        if (s.kind == Stage::Kind::Amplifier)
-            need(s.noiseFigure_dB >= 0, "chain", "A noise figure cannot be negative.");
+        if (s.kind == Stage::Kind::Loss) {
+            need(s.loss_dB >= 0 && s.loss_dB <= 60, "chain", "A loss must lie from 0 to 60 dB.");
+            need(s.physical_K >= 0 && s.physical_K <= 1000, "chain",
+                 "A physical temperature must lie from 0 to 1000 K.");
+        } else {
+            need(s.noiseFigure_dB >= 0 && s.noiseFigure_dB <= 30, "chain", "A noise figure must lie from 0 to 30 dB.");
+            need(s.gain_dB >= -50 && s.gain_dB <= 100, "chain", "An amplifier's gain must lie from -50 to 100 dB.");
+        }
     }
     return problems;
 }

@@ -27,6 +27,8 @@ struct Station {
 struct PlannerSettings {
     Site site;
     LocalDay day;
+    std::string timeZone;   // the IANA zone the day's offset came from; empty for a fixed offset
+    bool dateGiven = true;  // false: today in UTC
     FluxScale scale = FluxScale::PerleyButler2017;
     double casARate_percent = kDefaultCasAFadingPercent;  // on the 2017 scale; Baars' own law on 1977
     double sunF107_SFU = kQuietSunF107;

@@ -10,6 +10,7 @@
 #include "physics.h"
 #include "sky.h"
 #include "text_to_float.h"
+#include "time_zone.h"
 
 namespace corvane {
 namespace {
@@ -92,6 +93,7 @@ const std::vector<ToolInput>& PlannerInputTexts() {
         {"planner.longitude", "Longitude (deg E)", "-105.27"},
         {"planner.height", "Height (m)", "1655"},
         {"planner.date", "Date", ""},
+        {"planner.timeZone", "Time zone", ""},  // IANA, e.g. Europe/Amsterdam; empty: the fixed offset
         {"planner.utcOffset", "Time zone (h from UTC)", "0"},
         {"planner.scale", "Flux scale", "2017"},
         {"planner.casARate", "Cas A fading (%/yr)", "0.65"},
@@ -190,20 +192,26 @@ BudgetInputs BudgetOf(const ToolTexts& texts, const Station& station, double dia
     in.frequency_MHz = station.frequency_MHz;
     in.diameter_m = diameter_m;
     in.efficiency = station.efficiency;
-    in.elevation_deg = r.Number("budget.elevation", in.elevation_deg);
-    in.t408_K = r.Number("budget.t408", in.t408_K);
+    // The ranges of CheckBudget, said beside each text; a text outside leaves the reference value.
+    in.elevation_deg = r.Within("budget.elevation", 0, 90, in.elevation_deg, "an elevation from 0 to 90 deg");
+    in.t408_K = r.Within("budget.t408", 0, 1e5, in.t408_K, "a sky temperature from 0 to 100000 K");
     in.beta =
-        Trim(r.Text("budget.beta")).empty() ? DefaultSpectralIndex(in.frequency_MHz) : r.Number("budget.beta", in.beta);
-    in.spillFraction = r.Number("budget.spill", in.spillFraction * 100) / 100;
-    in.ground_K = r.Number("budget.ground", in.ground_K);
-    in.feedLoss_dB = r.Number("budget.feedLoss", in.feedLoss_dB);
-    in.feedPhysical_K = r.Number("budget.feedTemp", in.feedPhysical_K);
-    in.atmosphere = Atmosphere::FromTotalPressure(
-        r.Number("budget.pressure", 1023.22), r.Number("budget.temperature", 288.15), r.Number("budget.humidity", 7.5));
+        Trim(r.Text("budget.beta")).empty()
+            ? DefaultSpectralIndex(in.frequency_MHz)
+            : r.Within("budget.beta", 1.5, 4, in.beta, "a spectral index from 1.5 to 4 (the Galaxy's is 2.5 to 3)");
+    in.spillFraction = r.Within("budget.spill", 0, 100, in.spillFraction * 100, "a spillover from 0 to 100 %") / 100;
+    in.ground_K = r.Within("budget.ground", 0, 1000, in.ground_K, "a ground temperature from 0 to 1000 K");
+    in.feedLoss_dB = r.Within("budget.feedLoss", 0, 30, in.feedLoss_dB, "a loss from 0 to 30 dB");
+    in.feedPhysical_K = r.Within("budget.feedTemp", 0, 1000, in.feedPhysical_K, "a temperature from 0 to 1000 K");
+    const double pressure = r.Within("budget.pressure", 100, 1100, 1023.22, "a pressure from 100 to 1100 hPa");
+    const double temperature = r.Within("budget.temperature", 180, 330, 288.15, "a temperature from 180 to 330 K");
+    const double humidity = r.Within("budget.humidity", 0, 50, 7.5, "a water vapour density from 0 to 50 g/m^3");
+    in.atmosphere = Atmosphere::FromTotalPressure(pressure, temperature, humidity);
     try {
         in.chain = ParseChain(r.Text("budget.chain"));
     } catch (const Exception& e) {
         r.Problem("budget.chain", e.Message());
+        in.chain = ReferenceStation().chain;  // said; the rest of the budget still reads
     }
     for (const InputProblem& p : CheckBudget(in)) r.Problem("budget." + p.input, p.message);
     return in;
@@ -213,6 +221,7 @@ PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& prob
     Reader r(texts, problems);
     PlannerSettings s;
     const std::string date = Trim(r.Text("planner.date"));
+    s.dateGiven = !date.empty();
     if (date.empty()) {  // today, by the computer's clock
         const std::chrono::year_month_day today{
             std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
@@ -225,7 +234,15 @@ PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& prob
     s.site.latitude_deg = r.Within("planner.latitude", -90, 90, 0, "a latitude from -90 to 90 deg");
     s.site.longitude_deg = r.Within("planner.longitude", -180, 180, 0, "a longitude from -180 to 180 deg");
     s.site.height_m = r.Within("planner.height", -500, 9000, 0, "a height from -500 to 9000 m");
-    s.day.utcOffset_h = r.Within("planner.utcOffset", -14, 14, 0, "an offset from -14 to 14 h");
+    // The site's civil time for the day: its zone's, daylight saving included, or a fixed offset.
+    s.timeZone = Trim(r.Text("planner.timeZone"));
+    if (s.timeZone.empty()) {
+        s.day.utcOffset_h = r.Within("planner.utcOffset", -14, 14, 0, "an offset from -14 to 14 h");
+    } else if (const auto offset = ZoneOffsetOnDay(s.timeZone, s.day.year, s.day.month, s.day.day)) {
+        s.day.utcOffset_h = *offset;
+    } else {
+        r.Problem("planner.timeZone", "'" + s.timeZone + "' is not a time zone this computer knows");
+    }
     const std::string scale = Trim(r.Text("planner.scale"));
     if (scale != "1977" && scale != "2017") r.Problem("planner.scale", "'" + scale + "' is not 1977 or 2017");
     s.scale = scale == "1977" ? FluxScale::Baars1977 : FluxScale::PerleyButler2017;
@@ -278,6 +295,17 @@ PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& prob
         r.Problem("planner.site", e.Message());
     }
     return s;
+}
+
+std::string TimesNote(const PlannerSettings& s) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", s.day.year, s.day.month, s.day.day);
+    std::string note =
+        s.timeZone.empty()
+            ? "Times at the fixed offset " + OffsetText(s.day.utcOffset_h) + ": no time zone given"
+            : "Times local in " + s.timeZone + " (" + OffsetText(s.day.utcOffset_h) + " on " + date + ")";
+    if (!s.dateGiven) note += std::string("; no date given: ") + date + ", today in UTC";
+    return note + ".";
 }
 
 std::optional<YFactorTexts> YFactorOf(const ToolTexts& texts, const Station& station, const PlannerSettings& planner,

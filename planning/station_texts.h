@@ -68,6 +68,9 @@ Station StationOf(const CalculationFigures& f);
 BudgetInputs BudgetOf(const ToolTexts& texts, const Station& station, double diameter_m,
                       std::vector<TextProblem>& problems);
 PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& problems);
+// Which clock the planner's times are on: "Times local in Europe/Amsterdam (UTC+1 on
+// 2027-03-20)." or the fixed offset when no zone is given, and when no date was, that too.
+std::string TimesNote(const PlannerSettings& settings);
 // A Y-factor measurement: "budget.yRise" (dB), "budget.ySource" (Sun, Moon, Cas A, Cyg A,
 // Tau A, Vir A), "budget.yFlux" (Jy; empty takes the source's model flux), "budget.yAtmosphere".
 struct YFactorTexts {

@@ -2,6 +2,8 @@
 // worked station E1 of the physics notes), each within its stated tolerance.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "budget.h"
 #include "physics.h"
 #include "sky.h"
@@ -124,7 +126,34 @@ TEST(Budget, WarnsWhereModelsAreStretchedAndRefusesWhatCannotBe) {
     const auto problems = CheckBudget(in);
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].input, "elevation");
-    EXPECT_EQ(problems[1].message, "A loss cannot be negative.");
+    EXPECT_EQ(problems[1].message, "The feed loss must lie from 0 to 30 dB.");
+}
+
+// Every input outside its range is named, and never used: temperatures of 1e308, a negative
+// feed temperature, a spectral index of -5, a stage of -200 dB gain, an empty chain, 100 g/m^3
+// of water vapour and 2 THz each give a problem, not a 300-digit Tsys.
+TEST(Budget, EveryInputHasARange) {
+    const std::vector<std::pair<std::string, std::function<void(BudgetInputs&)>>> cases{
+        {"t408", [](BudgetInputs& in) { in.t408_K = 1e308; }},
+        {"ground", [](BudgetInputs& in) { in.ground_K = 1e308; }},
+        {"feedTemp", [](BudgetInputs& in) { in.feedPhysical_K = -5; }},
+        {"beta", [](BudgetInputs& in) { in.beta = -5; }},
+        {"chain",
+         [](BudgetInputs& in) {
+             in.chain[1] = {"Attenuator", Stage::Kind::Amplifier, -200, 3};
+         }},
+        {"chain", [](BudgetInputs& in) { in.chain.clear(); }},
+        {"humidity", [](BudgetInputs& in) { in.atmosphere = Atmosphere::FromTotalPressure(1013.25, 288.15, 100); }},
+        {"frequency", [](BudgetInputs& in) { in.frequency_MHz = 2e6; }},
+    };
+    for (const auto& [input, spoil] : cases) {
+        BudgetInputs in = ReferenceStation();
+        spoil(in);
+        const auto problems = CheckBudget(in);
+        ASSERT_EQ(problems.size(), 1u) << input;
+        EXPECT_EQ(problems[0].input, input);
+    }
+    EXPECT_TRUE(CheckBudget(ReferenceStation()).empty());
 }
 
 }  // namespace

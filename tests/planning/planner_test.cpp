@@ -118,8 +118,8 @@ TEST(StationTexts, ReadWhatASetupKeepsAndSayWhatIsWrong) {
     BudgetOf(texts, E1(), 3, problems);
     ASSERT_EQ(problems.size(), 3u);
     EXPECT_EQ(problems[0].key, "budget.spill");
-    EXPECT_EQ(problems[1].key, "budget.chain");
-    EXPECT_EQ(problems[2].key, "budget.feedLoss");
+    EXPECT_EQ(problems[1].key, "budget.feedLoss");
+    EXPECT_EQ(problems[2].key, "budget.chain");
 
     problems.clear();
     const PlannerSettings p =

@@ -3,6 +3,8 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QHorizontalStackedBarSeries>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QtTest>
@@ -54,18 +56,66 @@ private slots:
         QVERIFY(window->isWindowModified());
     }
 
+    // Every input outside its range is marked beside it with what it should be; nothing
+    // computed from it stands as current and "Use in main window" waits.
+    void problemsShowBesideTheirInputs_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("loss") << "FeedLoss"
+                              << "-0.3"
+                              << "\"-0.3\" is not a loss from 0 to 30 dB";
+        QTest::newRow("feed temperature") << "FeedTemp"
+                                          << "-5"
+                                          << "\"-5\" is not a temperature from 0 to 1000 K";
+        QTest::newRow("elevation") << "Elevation"
+                                   << "95"
+                                   << "\"95\" is not an elevation from 0 to 90 deg";
+        QTest::newRow("sky") << "T408"
+                             << "1e308"
+                             << "\"1e308\" is not a sky temperature from 0 to 100000 K";
+        QTest::newRow("index") << "Beta"
+                               << "-5"
+                               << "\"-5\" is not a spectral index from 1.5 to 4 (the Galaxy's is "
+                                  "2.5 to 3)";
+        QTest::newRow("spill") << "Spill"
+                               << "150"
+                               << "\"150\" is not a spillover from 0 to 100 %";
+        QTest::newRow("ground") << "Ground"
+                                << "1e308"
+                                << "\"1e308\" is not a ground temperature from 0 to 1000 K";
+        QTest::newRow("pressure") << "Pressure"
+                                  << "5000"
+                                  << "\"5000\" is not a pressure from 100 to 1100 hPa";
+        QTest::newRow("temperature") << "Temperature"
+                                     << "1e308"
+                                     << "\"1e308\" is not a temperature from 180 to 330 K";
+        QTest::newRow("humidity") << "Humidity"
+                                  << "100"
+                                  << "\"100\" is not a water vapour density from 0 to 50 g/m^3";
+    }
     void problemsShowBesideTheirInputs() {
-        Budget().Form().FeedLoss->setText("-0.3");
-        emit Budget().Form().FeedLoss->textEdited("-0.3");
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        auto* edit = Budget().findChild<QLineEdit*>(input);
+        auto* problem = Budget().findChild<QLabel*>(input + "Problem");
+        QVERIFY(edit && problem);
+        const QString before = edit->text();
+        edit->setText(text);
+        emit edit->textEdited(text);
         QVERIFY(!Budget().Current());
-        QVERIFY(!Budget().Form().FeedLossProblem->isHidden());
-        QCOMPARE(Budget().Form().FeedLossProblem->text(), QStringLiteral("A loss cannot be negative."));
-        QCOMPARE(Budget().Form().FeedLoss->accessibleDescription(), QStringLiteral("A loss cannot be negative."));
+        QVERIFY(!problem->isHidden());
+        QCOMPARE(problem->text(), message);
+        QCOMPARE(edit->accessibleDescription(), message);
         QVERIFY(!Budget().Form().UseInMainWindow->isEnabled());
-        Budget().Form().FeedLoss->setText("0.3");
-        emit Budget().Form().FeedLoss->textEdited("0.3");
+        QVERIFY(Budget().Form().Contributions->chart()->series().isEmpty());
+        QVERIFY(Budget().Form().YResult->text().startsWith("Out of date"));
+        edit->setText(before);
+        emit edit->textEdited(before);
         QVERIFY(Budget().Current());
-        QVERIFY(Budget().Form().FeedLossProblem->isHidden());
+        QVERIFY(problem->isHidden());
+        QVERIFY(Budget().Form().UseInMainWindow->isEnabled());
     }
 
     void useInMainWindowGivesTheSameTsys() {

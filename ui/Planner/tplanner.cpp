@@ -4,7 +4,6 @@
 #include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDateTimeAxis>
 #include <QHeaderView>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -21,6 +20,7 @@
 #include "long_texts.h"
 #include "number_format.h"
 #include "station_texts.h"
+#include "time_zone.h"
 #include "ui_planner.h"
 
 namespace corvane {
@@ -162,7 +162,9 @@ void TPlanner::StoreTimeZone() {
 }
 
 std::optional<double> TPlanner::UtcOffset() const {
-    const QTimeZone zone(ui_->TimeZone->currentText().trimmed().toUtf8());
+    const QString name = ui_->TimeZone->currentText().trimmed();
+    if (name.isEmpty()) return DecimalNumber(ToolText(link_.setup().tools, "planner.utcOffset"));
+    const QTimeZone zone(name.toUtf8());
     if (!zone.isValid()) return std::nullopt;
     return zone.offsetFromUtc(QDateTime(ui_->Date->date(), QTime(12, 0), zone)) / 3600.0;
 }
@@ -175,6 +177,7 @@ ToolTexts TPlanner::ShownTexts(const Setup& setup) const {
     texts["planner.scale"] = ui_->Scale->currentData().toString().toStdString();
     texts["planner.switching"] = ui_->Switching->currentText().toStdString();
     texts["planner.polarisations"] = std::to_string(ui_->Polarisations->value());
+    texts["planner.timeZone"] = ui_->TimeZone->currentText().trimmed().toStdString();
     if (const auto offset = UtcOffset()) texts["planner.utcOffset"] = QString::number(*offset).toStdString();
     return texts;
 }
@@ -193,7 +196,7 @@ void TPlanner::LoadFromSetup() {
     const QDate date = QDate::fromString(text("planner.date"), Qt::ISODate);
     ui_->Date->setDate(date.isValid() ? date : QDate::currentDate());
     const QString zone = text("planner.timeZone");
-    ui_->TimeZone->setCurrentText(zone.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId()) : zone);
+    ui_->TimeZone->setCurrentText(zone);  // empty: the setup's fixed offset, never this computer's zone
     ui_->Scale->setCurrentIndex(text("planner.scale") == "1977" ? 1 : 0);
     ui_->Switching->setCurrentText(text("planner.switching"));
     ui_->Polarisations->setValue(text("planner.polarisations").toInt() >= 2 ? 2 : 1);
@@ -237,13 +240,14 @@ void TPlanner::Recompute() {
         rows_ = PlanSources(*station_, settings_);
         ui_->StationLabel->setText(
             tr("At %1 MHz with %2 m\u00b2 effective area, a %3 deg beam and Tsys %4 K; SNR in %5 MHz and %6 s "
-               "from the main window. Times are local.")
+               "from the main window. %7")
                 .arg(station_->frequency_MHz, 0, 'g', 10)
                 .arg(station_->effectiveArea_m2, 0, 'f', 2)
                 .arg(station_->hpbw_deg, 0, 'f', 2)
                 .arg(station_->tsys_K, 0, 'f', 2)
                 .arg(station_->bandwidth_Hz / 1e6, 0, 'g', 6)
-                .arg(station_->integration_s, 0, 'g', 6));
+                .arg(station_->integration_s, 0, 'g', 6)
+                .arg(QString::fromStdString(TimesNote(settings_))));
     }
     ui_->Use->setEnabled(!rows_.empty());
     FillTable();
@@ -306,12 +310,18 @@ const SourceRow* TPlanner::Selected() const {
 void TPlanner::ShowElevations() {
     QChart* chart = ui_->Elevations->chart();
     ClearChart(chart);
-    chart->setTitle(tr("Elevation over %1 (local time)").arg(ui_->Date->date().toString(Qt::ISODate)));
-    auto* x = new QDateTimeAxis;
-    x->setFormat("HH:mm");
-    x->setTickCount(5);
-    const QDateTime start(ui_->Date->date(), QTime(0, 0), Qt::UTC);
-    x->setRange(start, start.addSecs(24 * 3600));
+    chart->setTitle(
+        tr("Elevation over %1 (%2)")
+            .arg(ui_->Date->date().toString(Qt::ISODate),
+                 QString::fromStdString(settings_.timeZone.empty()
+                                            ? OffsetText(settings_.day.utcOffset_h)
+                                            : settings_.timeZone + ", " + OffsetText(settings_.day.utcOffset_h))));
+    // The site's clock hours, as the table gives them: this computer's own zone plays no part.
+    auto* x = new QValueAxis;
+    x->setRange(0, 24);
+    x->setTickCount(9);
+    x->setLabelFormat("%02.0f:00");
+    x->setTitleText(tr("local time at the site"));
     auto* y = new QValueAxis;
     y->setRange(0, 90);
     y->setTickCount(7);
@@ -328,8 +338,7 @@ void TPlanner::ShowElevations() {
         auto* series = new QLineSeries;
         series->setName(QString::fromStdString(r->name));
         for (std::size_t i = 0; i < r->track.elevation_deg.size(); ++i)
-            series->append(double(start.addSecs(qint64(i * r->track.stepMinutes * 60)).toMSecsSinceEpoch()),
-                           std::max(r->track.elevation_deg[i], -1.0));
+            series->append(i * r->track.stepMinutes / 60, std::max(r->track.elevation_deg[i], -1.0));
         chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);

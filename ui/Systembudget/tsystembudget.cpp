@@ -245,9 +245,20 @@ void TSystemBudget::Recompute() {
     ShowProblems(problems);
     ui_->UseInMainWindow->setEnabled(problems.empty());
     if (!problems.empty()) {
-        ui_->Totals->setText(tr("Correct the marked inputs to see the budget."));
+        // Nothing computed from the last good inputs stays up as if it were current.
+        QStringList unmarked;
+        for (const auto& [key, message] : problems)
+            if (!problems_.count(key)) unmarked << QString::fromStdString(message).toHtmlEscaped();
+        ui_->Totals->setText(tr("Correct the marked inputs to see the budget.") +
+                             (unmarked.isEmpty() ? QString() : "<br>" + unmarked.join("<br>")));
+        ui_->Warnings->clear();
+        ClearChart(ui_->Contributions->chart());
+        ui_->Contributions->chart()->setTitle(tr("Out of date: the inputs are not usable"));
+        ui_->Contributions->setAccessibleDescription(tr("Out of date: the inputs are not usable"));
+        ui_->YResult->setText(tr("Out of date: the budget's inputs are not usable."));
         return;
     }
+    ui_->Contributions->chart()->setTitle(QString());
     const Budget b = ComputeBudget(inputs);
     budget_ = b;
     const double L = std::pow(10.0, inputs.feedLoss_dB / 10);
@@ -319,6 +330,10 @@ void TSystemBudget::ShowYFactor(const Budget& b, const Station& station) {
         const auto it = problems.find(key);
         problems_[key]->setText(it == problems.end() ? QString() : QString::fromStdString(it->second));
         problems_[key]->setVisible(it != problems.end());
+    }
+    if (const auto source = problems.find("budget.ySource"); source != problems.end()) {
+        ui_->YResult->setText(QString::fromStdString(source->second).toHtmlEscaped());
+        return;
     }
     if (!y || !problems.empty()) {
         ui_->YResult->setText(
