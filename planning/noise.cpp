@@ -2,8 +2,10 @@
 #include "noise.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "physics.h"
+#include "text_to_float.h"
 
 namespace corvane {
 
@@ -16,6 +18,16 @@ using namespace physics;
 
 double NoiseTemperature(double noiseFigure_dB) { return kT0 * (FromDecibels(noiseFigure_dB) - 1); }
 double NoiseFigure(double noiseTemperature_K) { return ToDecibels(1 + noiseTemperature_K / kT0); }
+
+std::string NoiseFigureText(double noiseTemperature_K) {
+    const auto shown = [](double kelvin) { return std::llround(kelvin * 1e4); };
+    char text[40] = "";
+    for (int decimals = 1; decimals <= 12; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, NoiseFigure(noiseTemperature_K));
+        if (shown(NoiseTemperature(TextToDouble(text, '.'))) == shown(noiseTemperature_K)) break;
+    }
+    return text;
+}
 
 double Stage::Gain() const { return kind == Kind::Amplifier ? FromDecibels(gain_dB) : 1 / FromDecibels(loss_dB); }
 

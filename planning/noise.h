@@ -10,6 +10,10 @@ namespace corvane {
 double NoiseTemperature(double noiseFigure_dB);
 double NoiseFigure(double noiseTemperature_K);
 
+// The shortest noise-figure text (dB, "." decimals) whose noise temperature rounds to the same
+// 4 decimals as `noiseTemperature_K`: the most a window shows of a temperature.
+std::string NoiseFigureText(double noiseTemperature_K);
+
 // One stage of a receiver chain: an amplifier (gain and noise figure) or a matched passive loss
 // at a physical temperature, which has G = 1/L and Te = (L - 1) Tphys.
 struct Stage {

@@ -48,6 +48,11 @@ double ToolTextReader::Number(const std::string& key, double fallback) {
     }
 }
 
+std::string WithSeparator(std::string text, char separator) {
+    std::replace(text.begin(), text.end(), '.', separator);
+    return text;
+}
+
 std::optional<double> DecimalNumber(const std::string& text) {
     for (const char separator : {'.', ','}) {
         try {

@@ -35,6 +35,10 @@ struct TextProblem {
     std::string message;
 };
 
+// A number written with "." given the window's decimal separator instead, for a field the
+// window reads with its own.
+std::string WithSeparator(std::string text, char separator);
+
 // A number with "." or "," as its decimal separator, or nothing for any other text.
 std::optional<double> DecimalNumber(const std::string& text);
 

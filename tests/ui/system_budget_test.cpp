@@ -123,8 +123,12 @@ private slots:
         Budget().Form().UseInMainWindow->click();
         const double main = window->Form().Form().SystemTemp->text().toDouble();
         QVERIFY(std::abs(main - Budget().Current()->tsys_K) < 0.01);
-        // Six decimals of the noise figure: the four decimals of "Receive Noise floor" agree too.
-        QVERIFY(std::abs(window->Form().Form().RXfloorK->text().toDouble() - Budget().Current()->tsys_K) < 1e-4);
+        // As many decimals of the noise figure as it takes for the four decimals of "Receive Noise
+        // floor" to agree too, shown from the first digit.
+        QVERIFY(std::abs(window->Form().Form().RXfloorK->text().toDouble() - Budget().Current()->tsys_K) < 0.5e-4);
+        QCOMPARE(window->Form().Form().SystemTemp->text(), QString::number(Budget().Current()->tsys_K, 'f', 2));
+        QCOMPARE(window->Form().Form().NoiseFigure->cursorPosition(), 0);
+        QVERIFY(window->Form().Form().NoiseFigure->text().size() <= 8);
         QVERIFY(errors.shown.empty());
     }
 

@@ -174,6 +174,15 @@ void TMainForm::FormCreate() {
         {ui_->DetectBW, "RF bandwidth at detector "},
     };
     for (const auto& [control, hint] : hints) control->setToolTip(QString::fromUtf8(hint));
+    // Gain and G/T take a fixed 50 % aperture efficiency; the effective area and the System
+    // Budget take the typed one. Said where the figures appear, so two G/T values never puzzle.
+    const QString fixed =
+        tr("Computed with a fixed 50 % aperture efficiency, whatever the Efficiency field says; "
+           "the System Budget's G/T uses the typed efficiency.");
+    for (QWidget* control : {static_cast<QWidget*>(ui_->DishGain), static_cast<QWidget*>(ui_->GoverT)})
+        control->setToolTip(control->toolTip() + '\n' + fixed);
+    ui_->AntennaAperature->setToolTip(ui_->AntennaAperature->toolTip() + '\n' +
+                                      tr("Uses the typed efficiency, as the System Budget does."));
 }
 
 namespace {

@@ -340,11 +340,13 @@ StationLink TMainWindow::Link() {
     };
     link.useNoiseFigure = [this](const std::string& text) {
         form_->Form().NoiseFigure->setText(QString::fromStdString(text));
+        form_->Form().NoiseFigure->setCursorPosition(0);  // shown from its first digit
         Guarded([this] { form_->AnalyzeClick(); });
     };
     link.useSourceFlux = [this](const std::string& text) {
         form_->Form().SourceCombo->setCurrentIndex(0);  // " Flux (Jy)"
         form_->Form().SourceLevelEdit->setText(QString::fromStdString(text));
+        form_->Form().SourceLevelEdit->setCursorPosition(0);
         Guarded([this] { form_->AnalyzeClick(); });
     };
     return link;

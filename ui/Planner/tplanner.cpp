@@ -443,10 +443,8 @@ void TPlanner::UseSelected() {
     const SourceRow* r = Selected();
     if (!r || !link_.useSourceFlux) return;
     // What the beam sees of an extended source: the flux diluted by K.
-    std::string text = FormatFloat("%.4f", r->flux_Jy / r->dilution);
-    const char separator = link_.decimalSeparator ? link_.decimalSeparator() : '.';
-    std::replace(text.begin(), text.end(), '.', separator);
-    link_.useSourceFlux(text);
+    link_.useSourceFlux(WithSeparator(FormatFloat("%.4f", r->flux_Jy / r->dilution),
+                                      link_.decimalSeparator ? link_.decimalSeparator() : '.'));
 }
 
 }  // namespace corvane

@@ -268,13 +268,16 @@ void TSystemBudget::Recompute() {
         ui_->Chain->item(row, kAdds)->setText(Number(L * b.chain.contributions[std::size_t(row)], 3));
         loading_ = was;
     }
-    ui_->Totals->setText(tr("<b>Tsys %1 K</b> at the antenna port (%2 K at the LNA input)<br>"
-                            "Noise figure: receiver %3 dB, whole system %4 dB<br>"
-                            "Gain %5 dBi, effective area %6 m\u00b2<br><b>G/T %7 dB/K</b>, SEFD %8 Jy per polarisation")
-                             .arg(Number(b.tsys_K, 2), Number(b.tsysLna_K, 2), Number(b.receiverNoiseFigure_dB, 4),
-                                  Number(b.systemNoiseFigure_dB, 4), Number(b.gain_dBi, 2),
-                                  Number(b.effectiveArea_m2, 3), Number(b.gOverT_dBK, 2),
-                                  QString::number(std::round(b.sefd_Jy), 'f', 0)));
+    ui_->Totals->setText(
+        tr("<b>Tsys %1 K</b> at the antenna port (%2 K at the LNA input)<br>"
+           "Noise figure: receiver with the feed loss %3 dB, whole system %4 dB<br>"
+           "Gain %5 dBi, effective area %6 m\u00b2<br><b>G/T %7 dB/K</b>, SEFD %8 Jy per polarisation<br>"
+           "<small>G/T here uses the typed %9 % efficiency; the main window's gain and G/T ratio take a fixed "
+           "50 %.</small>")
+            .arg(Number(b.tsys_K, 2), Number(b.tsysLna_K, 2), Number(b.receiverNoiseFigure_dB, 4),
+                 Number(b.systemNoiseFigure_dB, 4), Number(b.gain_dBi, 2), Number(b.effectiveArea_m2, 3),
+                 Number(b.gOverT_dBK, 2), QString::number(std::round(b.sefd_Jy), 'f', 0),
+                 QString::number(station.efficiency * 100, 'g', 4)));
     QStringList warnings;
     for (const std::string& w : b.warnings) warnings << QString::fromStdString(w);
     const int region = ui_->Region->currentIndex();
@@ -358,11 +361,9 @@ void TSystemBudget::ShowYFactor(const Budget& b, const Station& station) {
 
 void TSystemBudget::UseInMainWindow() {
     if (!budget_) return;
-    // Six decimals of a decibel keep the main window's Tsys within 0.0001 K of the budget's.
-    std::string text = FormatFloat("%.6f", budget_->systemNoiseFigure_dB);
-    const char separator = link_.decimalSeparator ? link_.decimalSeparator() : '.';
-    std::replace(text.begin(), text.end(), '.', separator);
-    link_.useNoiseFigure(text);
+    // As few decimals as keep the main window's temperatures equal to the budget's as shown.
+    link_.useNoiseFigure(
+        WithSeparator(NoiseFigureText(budget_->tsys_K), link_.decimalSeparator ? link_.decimalSeparator() : '.'));
 }
 
 }  // namespace corvane
