@@ -319,7 +319,8 @@ void TPlanner::ShowElevations() {
     // The site's clock hours, as the table gives them: this computer's own zone plays no part.
     auto* x = new QValueAxis;
     x->setRange(0, 24);
-    x->setTickCount(9);
+    x->setTickCount(5);  // every 6 h, with a minor tick between
+    x->setMinorTickCount(1);
     x->setLabelFormat("%02.0f:00");
     x->setTitleText(tr("local time at the site"));
     auto* y = new QValueAxis;
