@@ -6,7 +6,7 @@ Usage: planner_test.py <Corvane executable> <reference setup>
 """
 import sys
 
-from corvane_e2e import running, wait_for
+from corvane_e2e import running, text, wait_for
 
 
 def main(executable, setup):
@@ -21,6 +21,19 @@ def main(executable, setup):
         assert set(rows) >= {"Cas A", "Cyg A", "Tau A", "Vir A", "Sun", "Moon"}, rows
         time = table.getAccessibleAt(rows["Cas A"], time_column).name
         assert time.endswith(" ms") and 5 < float(time.split()[0]) < 30, time
+        # The window is a window, every list is known by its label and reads its chosen item,
+        # and each chart by a name and a description, as a screen reader meets them.
+        assert planner.getRoleName() == "frame", planner.getRoleName()
+        for name, chosen in [("Time zone", "America/Denver"), ("Flux scale", "2017 (Perley & Butler)"),
+                             ("Switching", "total power"), ("Solve for", "integration time")]:
+            combo = program.find(planner, name, "combo box")
+            assert text(combo) == chosen, (name, text(combo))
+        for name in ["Antenna", "Source"]:
+            assert text(program.find(program.main_window(), name, "combo box")) in (
+                "Dish Dia. (m)", " Flux (Jy)"), name
+        for name in ["Elevation over the day", "SNR against integration time"]:
+            chart = program.find(planner, name, "chart")
+            assert chart.description, name
         program.press("Use", root=planner)
         wait_for(lambda: program.text_of("Source") not in ("", "10"), what="the flux in the main window")
         flux = float(program.text_of("Source"))

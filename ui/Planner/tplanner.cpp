@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "accessible_combo.h"
 #include "chart_views.h"
 #include "long_texts.h"
 #include "number_format.h"
@@ -71,6 +72,7 @@ TPlanner::TPlanner(StationLink link, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TPlanner>()), link_(std::move(link)) {
     ui_->setupUi(this);
     KeepLongTexts(*this);
+    MakeAccessibleToolWindow(*this);
     const std::pair<const char*, QLineEdit*> fields[] = {
         {"planner.latitude", ui_->Latitude}, {"planner.longitude", ui_->Longitude}, {"planner.height", ui_->Height},
         {"planner.casARate", ui_->CasARate}, {"planner.sunFlux", ui_->SunFlux},     {"planner.snr", ui_->Snr},
@@ -316,6 +318,7 @@ void TPlanner::ShowElevations() {
                  QString::fromStdString(settings_.timeZone.empty()
                                             ? OffsetText(settings_.day.utcOffset_h)
                                             : settings_.timeZone + ", " + OffsetText(settings_.day.utcOffset_h))));
+    ui_->Elevations->setAccessibleDescription(chart->title());
     // The site's clock hours, as the table gives them: this computer's own zone plays no part.
     auto* x = new QValueAxis;
     x->setRange(0, 24);
@@ -355,6 +358,10 @@ void TPlanner::ShowSnr() {
         return;
     }
     chart->setTitle(tr("SNR of %1 against integration time").arg(QString::fromStdString(r->name)));
+    ui_->SnrChart->setAccessibleDescription(
+        chart->title() + ": " +
+        (r->timeToSnr.value ? tr("%1 sigma in %2").arg(settings_.snr).arg(Duration(*r->timeToSnr.value))
+                            : QString::fromStdString(r->timeToSnr.why)));
     const Radiometer radiometer = SourceRadiometer(*station_, settings_, r->antenna_K);
     auto* curve = new QLineSeries;
     curve->setName(tr("SNR"));

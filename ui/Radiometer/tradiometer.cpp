@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "accessible_combo.h"
 #include "long_texts.h"
 #include "measure_error.h"
 #include "radiometer_charts.h"
@@ -39,6 +40,7 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
       timer_(new QTimer(this)) {
     ui_->setupUi(this);
     KeepLongTexts(*this);
+    MakeAccessibleToolWindow(*this);
     const std::pair<const char*, QLineEdit*> fields[] = {
         {"radiometer.host", ui_->Host},         {"radiometer.port", ui_->Port},
         {"radiometer.device", ui_->Device},     {"radiometer.recording", ui_->Recording},

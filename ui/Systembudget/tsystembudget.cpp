@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QValueAxis>
 
+#include "accessible_combo.h"
 #include "chart_views.h"
 #include "long_texts.h"
 #include "number_format.h"
@@ -33,6 +34,7 @@ TSystemBudget::TSystemBudget(StationLink link, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TSystemBudget>()), link_(std::move(link)) {
     ui_->setupUi(this);
     KeepLongTexts(*this);
+    MakeAccessibleToolWindow(*this);
     const std::pair<const char*, QLineEdit*> fields[] = {{"budget.elevation", ui_->Elevation},
                                                          {"budget.t408", ui_->T408},
                                                          {"budget.beta", ui_->Beta},

@@ -3,10 +3,16 @@
 // no longer hears which list it is once something is picked.
 #pragma once
 
+class QWidget;
+
 namespace corvane {
 
 // Installs, once per process, the accessible interface for every QComboBox that has an
 // accessible name of its own; other lists keep Qt's interface.
 void InstallAccessibleComboBoxes();
+
+// A tool window as a screen reader should meet it: a window (not a "filler") named by its
+// caption, each control named by the label beside it, and tables that Tab leaves.
+void MakeAccessibleToolWindow(QWidget& window);
 
 }  // namespace corvane
