@@ -28,7 +28,7 @@ long double ExtendedPow(long double x, long double y) {
     return std::pow(x, y);
 }
 
-// Rule 6: a positive, finite base and a finite, non-zero exponent. The bounds on y ln x
+// The general case: a positive, finite base and a finite, non-zero exponent. The bounds on y ln x
 // are applied to the power itself, which cannot leave the extended range for such a base
 // without passing them first.
 double PositivePow(double x, double y, const NoticeHandler& notices) {

@@ -26,7 +26,7 @@ struct BudgetInputs {
     std::vector<Stage> chain;  // LNA first
 };
 
-// The reference station E1 of the physics notes: 3 m, 55 %, 45 deg, standard atmosphere, cold
+// The reference station E1 of docs/physics.md: 3 m, 55 %, 45 deg, standard atmosphere, cold
 // sky, 3 % spill at 290 K, 0.3 dB feed loss, LNA 0.4 dB / 30 dB, 6 dB cable, SDR 8 dB.
 BudgetInputs ReferenceStation();
 

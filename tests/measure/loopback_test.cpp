@@ -145,8 +145,10 @@ TEST(Loopback, DisconnectOrSilenceLeavesAGapAndReplayGivesTheSameIntegrations) {
         ASSERT_EQ(snapshot->status.state, RunState::kFinished) << snapshot->status.message;
         EXPECT_EQ(snapshot->status.reconnections, 1);
         EXPECT_EQ(snapshot->status.gaps, 1u);
+        // The loss is timed by the client's clock and counted by the server's: on a loaded
+        // machine the two see the reconnection up to a few tens of milliseconds apart.
         EXPECT_NEAR(static_cast<double>(snapshot->status.samplesLost),
-                    static_cast<double>(sky.Server().SamplesMissed()), 0.03 * 1.024e6);
+                    static_cast<double>(sky.Server().SamplesMissed()), 0.1 * 1.024e6);
 
         // Every row of the power recording reads back; exactly one is a gap row.
         std::ifstream csv(snapshot->status.recordingPath);

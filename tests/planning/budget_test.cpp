@@ -1,5 +1,5 @@
-// The station budget against the published and derived reference values (rows 1-16 and the
-// worked station E1 of the physics notes), each within its stated tolerance.
+// The station budget against the published and derived reference values (reference values V1-V16
+// of docs/physics.md and its station E1), each within its stated tolerance.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,12 +12,12 @@ namespace corvane {
 namespace {
 
 TEST(NoiseTemperature, ConvertsBothWays) {
-    EXPECT_NEAR(NoiseTemperature(0.5), 35.385, 0.001);  // row 1
+    EXPECT_NEAR(NoiseTemperature(0.5), 35.385, 0.001);  // reference value V1
     EXPECT_NEAR(NoiseTemperature(1.0), 75.088, 0.001);
-    EXPECT_NEAR(NoiseFigure(35), 0.4949, 0.0001);  // row 2
+    EXPECT_NEAR(NoiseFigure(35), 0.4949, 0.0001);  // reference value V2
 }
 
-TEST(FriisCascade, ReferenceReceiver) {  // row 3
+TEST(FriisCascade, ReferenceReceiver) {  // reference value V3
     const Cascade c = FriisCascade(ReferenceStation().chain);
     ASSERT_EQ(c.contributions.size(), 3u);
     EXPECT_NEAR(c.contributions[0], 27.979, 0.001);
@@ -30,27 +30,27 @@ TEST(FriisCascade, ReferenceReceiver) {  // row 3
     EXPECT_NEAR(FriisCascade(weak).contributions[2], 194, 1);
 }
 
-TEST(FeedLoss, AheadOfTheLna) {  // row 4
+TEST(FeedLoss, AheadOfTheLna) {  // reference value V4
     EXPECT_NEAR(Stage({"feed", Stage::Kind::Loss, 0, 0, 0.3, 290}).Temperature(), 20.741, 0.002);
 }
 
 TEST(Sky, CmbAndGalaxy) {
-    EXPECT_NEAR(physics::kTcmb, 2.72548, 0.00057);  // row 5
+    EXPECT_NEAR(physics::kTcmb, 2.72548, 0.00057);  // reference value V5
     struct Row {
         double f_GHz, t_K;
     };
     for (const Row r : {Row{0.408, 2.7157}, Row{1.4204, 2.6915}, Row{5, 2.6073}, Row{10, 2.4926}, Row{12, 2.4477}})
-        EXPECT_NEAR(CmbRayleighJeans(r.f_GHz * 1e9), r.t_K, 0.0005) << r.f_GHz << " GHz";  // row 6
-    EXPECT_NEAR(GalacticBackground(23.9, 2.695, 1420.405751768), 0.7342, 0.0005);          // row 7
+        EXPECT_NEAR(CmbRayleighJeans(r.f_GHz * 1e9), r.t_K, 0.0005) << r.f_GHz << " GHz";  // reference value V6
+    EXPECT_NEAR(GalacticBackground(23.9, 2.695, 1420.405751768), 0.7342, 0.0005);          // reference value V7
     EXPECT_NEAR(GalacticBackground(23.9, 2.55, 1420.405751768), 0.8797, 0.0005);
     EXPECT_NEAR(GalacticBackground(23.9, 2.81, 1420.405751768), 0.6360, 0.0005);
-    EXPECT_EQ(kSkyRegions[0].t408_K, 23.9);  // row 8, the published cold sky
+    EXPECT_EQ(kSkyRegions[0].t408_K, 23.9);  // reference value V8, the published cold sky
     EXPECT_TRUE(kSkyRegions[0].published);
-    EXPECT_NEAR(P372GalacticFam(100), 6.0, 0.05);  // row 14
+    EXPECT_NEAR(P372GalacticFam(100), 6.0, 0.05);  // reference value V14
     EXPECT_NEAR(P372GalacticTemperature(100), 1154, 1);
 }
 
-// The ITU's own validation values of the specific attenuation (rows 9, 10), 0.1 %.
+// The ITU's own validation values of the specific attenuation (reference values V9, V10), 0.1 %.
 struct ItuRow {
     double f_GHz, oxygen, water, total;
 };
@@ -70,12 +70,12 @@ INSTANTIATE_TEST_SUITE_P(P676, ItuValidation,
                                            ItuRow{12, 0.0086983, 0.0095354, 0.0182337}));
 
 TEST(Atmosphere, ZenithAndSlant) {
-    EXPECT_NEAR(MeanRadiatingTemperature(288.15), 270.74, 0.01);                  // row 11
-    EXPECT_NEAR(ZenithAttenuation(1.4204, kStandardAtmosphere), 0.0338, 0.0005);  // row 12
+    EXPECT_NEAR(MeanRadiatingTemperature(288.15), 270.74, 0.01);                  // reference value V11
+    EXPECT_NEAR(ZenithAttenuation(1.4204, kStandardAtmosphere), 0.0338, 0.0005);  // reference value V12
     EXPECT_NEAR(EquivalentHeight(1.4204, kStandardAtmosphere).oxygen_km, 5.415, 0.001);
     EXPECT_TRUE(EquivalentHeight(0.408, kStandardAtmosphere).clamped);
     const double slant = SlantAttenuation(ZenithAttenuation(1.4204, kStandardAtmosphere), 45);
-    EXPECT_NEAR(AtmosphereNoise(slant, 288.15), 2.964, 0.02);  // row 13
+    EXPECT_NEAR(AtmosphereNoise(slant, 288.15), 2.964, 0.02);  // reference value V13
     // The derived zenith table: T_atm at the zenith, 30 and 10 deg.
     struct Row {
         double f, zenith, t90, t30, t10;
@@ -90,7 +90,7 @@ TEST(Atmosphere, ZenithAndSlant) {
     }
 }
 
-TEST(Budget, ReferenceStationE1) {  // rows 15, 16 and the E1 table
+TEST(Budget, ReferenceStationE1) {  // reference values V15, V16 and the E1 table
     const Budget b = ComputeBudget(ReferenceStation());
     EXPECT_NEAR(b.cmb_K, 2.6915, 0.0005);
     EXPECT_NEAR(b.galaxy_K, 0.7342, 0.0005);

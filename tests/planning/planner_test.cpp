@@ -12,7 +12,7 @@ Station E1() { return {1420.405751768, 3.8877, 4.75, 0.55, 73.267, 2e6, 10}; }
 TEST(Planner, CasAOnTheReferenceStation) {
     PlannerSettings s;
     s.scale = FluxScale::Baars1977;
-    s.day = {2025, 1, 1, 0};  // 2025.0, where the notes give 1368.26 Jy
+    s.day = {2025, 1, 1, 0};  // 2025.0, where reference value V18 gives 1368.26 Jy
     const std::vector<SourceRow> rows = PlanSources(E1(), s);
     ASSERT_EQ(rows.size(), 6u);
     const SourceRow& casA = rows[0];

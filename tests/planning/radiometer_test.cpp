@@ -1,4 +1,4 @@
-// The radiometer, its drift and its solutions (rows 30-35), and G/T from a Y-factor.
+// The radiometer, its drift and its solutions (reference values V30-V35 of docs/physics.md), and G/T from a Y-factor.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +12,7 @@ namespace {
 
 Radiometer E1(double drift = 0) { return {73.267, 2e6, Switching::TotalPower, 1, drift, 1}; }
 
-TEST(Radiometer, SigmaOfTheReferenceStation) {  // rows 30, 31
+TEST(Radiometer, SigmaOfTheReferenceStation) {  // reference values V30, V31
     EXPECT_NEAR(E1().Sigma(10) * 1e3, 16.383, 0.01);
     Radiometer two = E1();
     two.polarisations = 2;
@@ -23,7 +23,7 @@ TEST(Radiometer, SigmaOfTheReferenceStation) {  // rows 30, 31
     EXPECT_NEAR(E1(1e-4).Sigma(10) * 1e3, 17.947, 0.005);
 }
 
-TEST(Radiometer, TimeToFiveSigmaAndWhenItCannotBe) {   // row 32
+TEST(Radiometer, TimeToFiveSigmaAndWhenItCannotBe) {   // reference value V32
     const double ta = AntennaTemperature(10, 3.8877);  // 14.079 mK
     const Solved t = TimeFor(E1(), ta, 5);
     ASSERT_TRUE(t.value);
@@ -37,7 +37,7 @@ TEST(Radiometer, TimeToFiveSigmaAndWhenItCannotBe) {   // row 32
     EXPECT_FALSE(BandwidthFor(E1(1e-4), ta, 5, 60).value);
 }
 
-TEST(Radiometer, BandwidthAndDiameter) {  // row 33
+TEST(Radiometer, BandwidthAndDiameter) {  // reference value V33
     const double ta = AntennaTemperature(10, 3.8877);
     EXPECT_NEAR(*BandwidthFor(E1(), ta, 5, 60).value / 1e6, 11.28, 11.28 * 2e-3);
     // The source's own noise counts: 33.44 mK with Tsys held, 0.05 % more with it.
@@ -47,7 +47,7 @@ TEST(Radiometer, BandwidthAndDiameter) {  // row 33
     EXPECT_NEAR(*DiameterFor(E1(), 5, 60, 10, 0.55).value, 4.624, 4.624 * 2e-3);
 }
 
-TEST(YFactor, GOverTOnTheSun) {  // row 34
+TEST(YFactor, GOverTOnTheSun) {  // reference value V34
     YFactorInputs in{10, 700000, 2800, 1.01619, 0};
     const GOverT g = MeasureGOverT(in, true);
     EXPECT_NEAR(g.dBK, 15.971, 0.005);
@@ -60,7 +60,7 @@ TEST(YFactor, GOverTOnTheSun) {  // row 34
     EXPECT_NEAR(ExpectedY(36.296 - 20, 700000, 2800, 1.01619), 10.699, 0.01);
 }
 
-TEST(YFactor, CasAIsTooWeakForASmallDish) {  // row 35
+TEST(YFactor, CasAIsTooWeakForASmallDish) {  // reference value V35
     const double s = 1368.26;                // Baars, 2025.0
     const double k = GaussianDilution(Info(Calibrator::CasA).largestSize_deg / 3, 4.75);
     const double y = ExpectedY(11.752, s, 1420.405751768, k);

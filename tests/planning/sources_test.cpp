@@ -1,9 +1,10 @@
 // Flux densities of the calibrators, the Sun and the Moon, and beam dilution, against the
-// reference values (rows 17-29), each within its stated tolerance.
+// reference values (reference values V17-V29 of docs/physics.md), each within its stated tolerance.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "physics.h"
 #include "sources.h"
 
 namespace corvane {
@@ -39,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Rows17to22, CalibratorScale,
                                            FluxRow{Calibrator::CygA, FluxScale::PerleyButler2017, 10000, 154.24},
                                            FluxRow{Calibrator::TauA, FluxScale::PerleyButler2017, 10000, 416.49}));
 
-TEST(CasA, FadesFromItsEpoch) {  // row 18
+TEST(CasA, FadesFromItsEpoch) {  // reference value V18
     const double d = BaarsCasAFadingPercent(kHI_MHz);
     EXPECT_NEAR(d, 0.92428, 0.92428 * 5e-4);
     const double s1980 = CalibratorFlux(Calibrator::CasA, FluxScale::Baars1977, kHI_MHz);
@@ -57,15 +58,15 @@ TEST(CasA, PointSourceTemperaturesOfTheReferenceDish) {
 }
 
 TEST(Sun, SolarFluxUnitsAndTheQuietSun) {
-    EXPECT_DOUBLE_EQ(70 * 1e-22 / 1e-26, 700000);    // row 23
-    EXPECT_EQ(kQuietSunF107, 64);                    // row 24 (NGDC)
-    EXPECT_NEAR(ZirinBrightness_K(2800), 27100, 1);  // row 25
-    EXPECT_NEAR(SunFlux_Jy(70, 2800), 700000, 1);    // at 2.8 GHz the measured value stands
-    // The disk-centre brightness gives the lower-bound fluxes of the notes.
+    EXPECT_DOUBLE_EQ(70 * physics::kSolarFluxUnit / physics::kJansky, 700000);  // reference value V23
+    EXPECT_EQ(kQuietSunF107, 64);                                               // reference value V24 (NGDC)
+    EXPECT_NEAR(ZirinBrightness_K(2800), 27100, 1);                             // reference value V25
+    EXPECT_NEAR(SunFlux_Jy(70, 2800), 700000, 1);                               // at 2.8 GHz the measured value stands
+    // The disk-centre brightness gives the lower-bound fluxes.
     EXPECT_NEAR(DiskFlux_Jy(ZirinBrightness_K(2800), 2 * 960.0 / 3600, 2800) / 1e4, 44.4, 0.1);
 }
 
-TEST(Dilution, GaussianAndDisk) {  // row 26
+TEST(Dilution, GaussianAndDisk) {  // reference value V26
     EXPECT_NEAR(GaussianDilution(0.5, 1), 1.25, 1e-5);
     EXPECT_NEAR(DiskDilution(0.5, 1), 1.08914, 1e-5);
     EXPECT_NEAR(DiskDilution(1, 1), 1.38629, 1e-5);
@@ -73,12 +74,12 @@ TEST(Dilution, GaussianAndDisk) {  // row 26
     EXPECT_DOUBLE_EQ(DiskDilution(0, 2.5), 1);
 }
 
-TEST(Sun, AntennaTemperatureOfTheReferenceDish) {  // row 27
+TEST(Sun, AntennaTemperatureOfTheReferenceDish) {  // reference value V27
     const double k = DiskDilution(kSunRadioDiameter_deg, 2.5);
     EXPECT_NEAR(AntennaTemperature(700000, 3.8877, k), 969.85, 969.85 * 1e-3);
 }
 
-TEST(Moon, BrightnessAndFlux) {  // rows 28, 29
+TEST(Moon, BrightnessAndFlux) {  // reference values V28, V29
     EXPECT_NEAR(MoonBrightness_K(299792458.0 / 0.21106 / 1e6), 225.03, 0.01);
     EXPECT_NEAR(MoonBrightness_K(299792458.0 / 0.02998 / 1e6), 210.57, 0.01);
     EXPECT_NEAR(DiskFlux_Jy(225.03, 31.08 / 60, 1420.4), 895, 895 * 5e-3);

@@ -274,36 +274,33 @@ private slots:
         QTest::addColumn<QStringList>("changed");
         QTest::addColumn<bool>("chartsChange");
         const QStringList antenna{"WaveLength", "AntennaAperature", "DishGain", "BeamWidth", "SystemTemp"};
-        QTest::newRow("step 1: frequency")
-            << "OprFreq"
-            << "" << -1 << "'' is not a valid floating point value" << QStringList{} << false;
-        QTest::newRow("step 2: antenna value")
-            << "AntennaInput"
-            << "4,6" << 1 << "'4,6' is not a valid floating point value" << QStringList{} << false;
-        QTest::newRow("step 4: noise figure")
-            << "NoiseFigure"
-            << "abc" << 1 << "'abc' is not a valid floating point value" << QStringList{"InputTop"} << false;
-        QTest::newRow("step 4: last field") << "NumRecordsEdit"
-                                            << " 1 000" << 2 << "' 1 000' is not a valid floating point value"
-                                            << QStringList{"InputTop", "InputBot"} << false;
-        QTest::newRow("step 5: zero frequency")
-            << "OprFreq"
-            << "0" << 1 << "Floating point division by zero" << QStringList{"InputTop"} << false;
-        QTest::newRow("step 5: G/T") << "NoiseFigure"
-                                     << "0" << -1 << "Floating point division by zero" << QStringList{"SystemTemp"}
-                                     << false;
-        QTest::newRow("step 7: flux of zero")
-            << "SourceLevelEdit"
-            << "0" << -1 << "Floating point division by zero" << QStringList{} << false;
-        QTest::newRow("step 8: no integration time")
+        QTest::newRow("frequency") << "OprFreq"
+                                   << "" << -1 << "'' is not a valid floating point value" << QStringList{} << false;
+        QTest::newRow("antenna value") << "AntennaInput"
+                                       << "4,6" << 1 << "'4,6' is not a valid floating point value" << QStringList{}
+                                       << false;
+        QTest::newRow("noise figure") << "NoiseFigure"
+                                      << "abc" << 1 << "'abc' is not a valid floating point value"
+                                      << QStringList{"InputTop"} << false;
+        QTest::newRow("last field") << "NumRecordsEdit"
+                                    << " 1 000" << 2 << "' 1 000' is not a valid floating point value"
+                                    << QStringList{"InputTop", "InputBot"} << false;
+        QTest::newRow("zero frequency") << "OprFreq"
+                                        << "0" << 1 << "Floating point division by zero" << QStringList{"InputTop"}
+                                        << false;
+        QTest::newRow("G/T") << "NoiseFigure"
+                             << "0" << -1 << "Floating point division by zero" << QStringList{"SystemTemp"} << false;
+        QTest::newRow("flux of zero") << "SourceLevelEdit"
+                                      << "0" << -1 << "Floating point division by zero" << QStringList{} << false;
+        QTest::newRow("no integration time")
             << "IntTimeEdit"
             << "0" << 1 << "Floating point division by zero"
             << QStringList{"AntTemp",         "InputSrcTop", "InputSrcBot", "DetInputEdit",
                            "DetectorVoltage", "DeltaFluxV",  "InputTop"}
             << false;
-        QTest::newRow("step 9: sweep overflow")
-            << "SensitivityConstant"
-            << "1e306" << -1 << "Floating point overflow" << QStringList{"DeltaTedit"} << false;
+        QTest::newRow("sweep overflow") << "SensitivityConstant"
+                                        << "1e306" << -1 << "Floating point overflow" << QStringList{"DeltaTedit"}
+                                        << false;
         QTest::newRow("beyond double range") << "DetectBW"
                                              << "1e400" << -1 << "Floating point overflow" << QStringList{} << false;
     }
