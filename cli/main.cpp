@@ -87,6 +87,7 @@ int RunTool(const Setup& setup, OutputFormat format, bool budget, const std::str
             for (const std::string& w : g.warnings) std::cerr << "corvane-calc: warning: " << w << "\n";
         }
         for (const std::string& w : b.warnings) std::cerr << "corvane-calc: warning: " << w << "\n";
+        for (const std::string& a : b.assumptions) std::cerr << "corvane-calc: note: " << a << "\n";
         std::cout << FormatRows(rows, format);
         return 0;
     }

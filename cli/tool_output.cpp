@@ -55,9 +55,10 @@ std::vector<TextRow> BudgetRows(const Budget& b) {
         {"antenna", "Antenna temperature", Fixed(b.antenna_K, 4), "K"},
         {"feedLoss", "Loss in front of the LNA", Fixed(b.feedLoss_K, 4), "K"},
     };
-    for (std::size_t i = 0; i < b.chain.contributions.size(); ++i)
-        rows.push_back({"stage" + std::to_string(i + 1), "Receiver stage " + std::to_string(i + 1) + " (at the LNA)",
-                        Fixed(b.chain.contributions[i], 4), "K"});
+    for (std::size_t i = 0; i < b.stageAtAntenna_K.size(); ++i)
+        rows.push_back({"stage" + std::to_string(i + 1),
+                        "Receiver stage " + std::to_string(i + 1) + " (at the antenna port)",
+                        Fixed(b.stageAtAntenna_K[i], 4), "K"});
     const std::vector<TextRow> totals{
         {"receiver", "Receiver chain (at the antenna port)", Fixed(b.receiver_K, 4), "K"},
         {"tsys", "Tsys at the antenna port", Fixed(b.tsys_K, 3), "K"},

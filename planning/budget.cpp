@@ -2,6 +2,7 @@
 #include "budget.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "physics.h"
 #include "sky.h"
@@ -106,6 +107,14 @@ Budget ComputeBudget(const BudgetInputs& in) {
             "emission, steepening).");
     if (in.frequency_MHz < 100 || in.frequency_MHz > 12000)
         b.warnings.push_back("The budget's models are meant for 0.1 to 12 GHz.");
+    for (const double share : b.chain.contributions) b.stageAtAntenna_K.push_back(FromDecibels(in.feedLoss_dB) * share);
+    if (in.betaRecommended) {
+        char note[160];
+        std::snprintf(note, sizeof note,
+                      "The spectral index %g is the one recommended for this frequency, not a measured one.", in.beta);
+        b.assumptions.push_back(note);
+    }
+    b.assumptions.push_back("Spillover is added to the sky terms, not weighted against them.");
     return b;
 }
 

@@ -23,7 +23,8 @@ struct BudgetInputs {
     double ground_K = 290;
     double feedLoss_dB = 0.3;  // in front of the LNA
     double feedPhysical_K = 290;
-    std::vector<Stage> chain;  // LNA first
+    std::vector<Stage> chain;      // LNA first
+    bool betaRecommended = false;  // beta is the recommended one for the frequency, not typed
 };
 
 // The reference station E1 of docs/physics.md: 3 m, 55 %, 45 deg, standard atmosphere, cold
@@ -59,8 +60,10 @@ struct Budget {
     double gain_dBi = 0;
     double effectiveArea_m2 = 0;
     double gOverT_dBK = 0;
-    double sefd_Jy = 0;                 // per polarisation channel
-    std::vector<std::string> warnings;  // where a model is stretched: said, not refused
+    double sefd_Jy = 0;                    // per polarisation channel
+    std::vector<double> stageAtAntenna_K;  // each chain stage's share, referred to the antenna port
+    std::vector<std::string> warnings;     // where a model is stretched: said, not refused
+    std::vector<std::string> assumptions;  // what the budget takes for granted: said beside it
 };
 
 Budget ComputeBudget(const BudgetInputs& in);

@@ -200,10 +200,10 @@ BudgetInputs BudgetOf(const ToolTexts& texts, const Station& station, double dia
     // The ranges of CheckBudget, said beside each text; a text outside leaves the reference value.
     in.elevation_deg = r.Within("budget.elevation", 0, 90, in.elevation_deg, "an elevation from 0 to 90 deg");
     in.t408_K = r.Within("budget.t408", 0, 1e5, in.t408_K, "a sky temperature from 0 to 100000 K");
-    in.beta =
-        Trim(r.Text("budget.beta")).empty()
-            ? DefaultSpectralIndex(in.frequency_MHz)
-            : r.Within("budget.beta", 1.5, 4, in.beta, "a spectral index from 1.5 to 4 (the Galaxy's is 2.5 to 3)");
+    in.betaRecommended = Trim(r.Text("budget.beta")).empty();
+    in.beta = in.betaRecommended ? DefaultSpectralIndex(in.frequency_MHz)
+                                 : r.Within("budget.beta", 1.5, 4, in.beta,
+                                            "a spectral index from 1.5 to 4 (the Galaxy's is 2.5 to 3)");
     in.spillFraction = r.Within("budget.spill", 0, 100, in.spillFraction * 100, "a spillover from 0 to 100 %") / 100;
     in.ground_K = r.Within("budget.ground", 0, 1000, in.ground_K, "a ground temperature from 0 to 1000 K");
     in.feedLoss_dB = r.Within("budget.feedLoss", 0, 30, in.feedLoss_dB, "a loss from 0 to 30 dB");
@@ -300,6 +300,16 @@ PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& prob
         r.Problem("planner.site", e.Message());
     }
     return s;
+}
+
+const std::vector<std::string>& YFactorSources() {
+    static const std::vector<std::string> kSources = [] {
+        std::vector<std::string> names{"Sun", "Moon"};
+        for (Calibrator c : {Calibrator::CasA, Calibrator::CygA, Calibrator::TauA, Calibrator::VirA})
+            names.emplace_back(Info(c).name);
+        return names;
+    }();
+    return kSources;
 }
 
 std::string TimesNote(const PlannerSettings& s) {

@@ -75,6 +75,9 @@ PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& prob
 // Which clock the planner's times are on: "Times local in Europe/Amsterdam (UTC+1 on
 // 2027-03-20)." or the fixed offset when no zone is given, and when no date was, that too.
 std::string TimesNote(const PlannerSettings& settings);
+// The sources a Y-factor can be measured on, as the catalogue names them.
+const std::vector<std::string>& YFactorSources();
+
 // A Y-factor measurement: "budget.yRise" (dB), "budget.ySource" (Sun, Moon, Cas A, Cyg A,
 // Tau A, Vir A), "budget.yFlux" (Jy; empty takes the source's model flux), "budget.yAtmosphere".
 struct YFactorTexts {

@@ -89,8 +89,11 @@ private slots:
         QCOMPARE(lines[43], QStringLiteral("  G = 10*Log10[Pi^2/(2*(Dia/Lamda)^2)]"));
         QCOMPARE(lines[73], QStringLiteral("DetInput =  (Voltage - DetInt)/DetSlope"));
         QCOMPARE(lines[76], QStringLiteral("  T=Ks*Tsys/[sqrt(DetBW*IntTime*NumRecords)"));
-        QCOMPARE(lines[86], QStringLiteral(" Feed Input = DetInput - RXgain - (10*Log10(Gdec*Eff/100))"));
-        for (int i = 87; i < 90; ++i) QCOMPARE(lines[i], QString());
+        // What the program computes from a detector reading: the power at the feed holds the
+        // system's noise too, which is taken off as a temperature.
+        QCOMPARE(lines[86], QStringLiteral(" Feed Input = DetInput - RXgain  (dBm: source and system noise)"));
+        QCOMPARE(lines[87], QStringLiteral(" Ta = T(Feed Input) - Tsys  (K)"));
+        for (int i = 88; i < 90; ++i) QCOMPARE(lines[i], QString());
         QCOMPARE(list.Form().Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     }
 

@@ -26,8 +26,6 @@ enum Column { kName, kKind, kFirst, kSecond, kAdds, kColumns };
 
 QString Number(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
-const char* const kSources[] = {"Sun", "Moon", "Cas A", "Cyg A", "Tau A", "Vir A"};
-
 }  // namespace
 
 TSystemBudget::TSystemBudget(StationLink link, QWidget* parent)
@@ -61,7 +59,7 @@ TSystemBudget::TSystemBudget(StationLink link, QWidget* parent)
                                  Qt::ToolTipRole);
     }
     ui_->Region->addItem(tr("Custom (from the map)"));
-    for (const char* source : kSources) ui_->YSource->addItem(source);
+    for (const std::string& source : YFactorSources()) ui_->YSource->addItem(QString::fromStdString(source));
 
     ui_->Chain->setColumnCount(kColumns);
     ui_->Chain->setHorizontalHeaderLabels(
@@ -263,11 +261,10 @@ void TSystemBudget::Recompute() {
     ui_->Contributions->chart()->setTitle(QString());
     const Budget b = ComputeBudget(inputs);
     budget_ = b;
-    const double L = std::pow(10.0, inputs.feedLoss_dB / 10);
-    for (int row = 0; row < ui_->Chain->rowCount() && row < int(b.chain.contributions.size()); ++row) {
+    for (int row = 0; row < ui_->Chain->rowCount() && row < int(b.stageAtAntenna_K.size()); ++row) {
         const bool was = loading_;
         loading_ = true;
-        ui_->Chain->item(row, kAdds)->setText(Number(L * b.chain.contributions[std::size_t(row)], 3));
+        ui_->Chain->item(row, kAdds)->setText(Number(b.stageAtAntenna_K[std::size_t(row)], 3));
         loading_ = was;
     }
     ui_->Totals->setText(
@@ -285,10 +282,7 @@ void TSystemBudget::Recompute() {
     const int region = ui_->Region->currentIndex();
     if (region < int(kSkyRegions.size()) && !kSkyRegions[std::size_t(region)].published)
         warnings << tr("The sky region's 408 MHz value is an assumption, not a published figure.");
-    if (ui_->Beta->text().trimmed().isEmpty())
-        warnings << tr("The spectral index %1 is the one recommended for this frequency, not a measured one.")
-                        .arg(recommendedBeta);
-    warnings << tr("Spillover is added to the sky terms, not weighted against them.");
+    for (const std::string& a : b.assumptions) warnings << QString::fromStdString(a);
     ui_->Warnings->setText(warnings.join('\n'));
     ShowChart(b);
     ShowYFactor(b, station);
@@ -298,13 +292,12 @@ void TSystemBudget::ShowChart(const Budget& b) {
     QChart* chart = ui_->Contributions->chart();
     ClearChart(chart);
     auto* series = new QHorizontalStackedBarSeries;
-    const double L = b.chain.contributions.empty() ? 1 : b.receiver_K / std::max(b.chain.temperature_K, 1e-300);
     std::vector<std::pair<QString, double>> parts{{tr("Sky"), b.skyBehind_K},
                                                   {tr("Atmosphere"), b.atmosphere_K},
                                                   {tr("Ground spillover"), b.spill_K},
                                                   {tr("Feed loss"), b.feedLoss_K}};
-    for (int row = 0; row < ui_->Chain->rowCount() && row < int(b.chain.contributions.size()); ++row)
-        parts.emplace_back(ui_->Chain->item(row, kName)->text(), L * b.chain.contributions[std::size_t(row)]);
+    for (int row = 0; row < ui_->Chain->rowCount() && row < int(b.stageAtAntenna_K.size()); ++row)
+        parts.emplace_back(ui_->Chain->item(row, kName)->text(), b.stageAtAntenna_K[std::size_t(row)]);
     for (const auto& [name, kelvin] : parts) {
         auto* set = new QBarSet(QStringLiteral("%1 %2").arg(name, Number(kelvin, 2)));
         *set << kelvin;
