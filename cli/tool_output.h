@@ -11,15 +11,13 @@
 #include "gt_measurement.h"
 #include "planner.h"
 #include "result_tables.h"
+#include "tool_tables.h"
 
 namespace corvane {
 
 // Rows of name, label, value and unit: aligned text, JSON (an object by name) or CSV.
 std::string FormatRows(const std::vector<TextRow>& rows, OutputFormat format);
 
-std::vector<TextRow> BudgetRows(const Budget& b);
-std::vector<TextRow> GOverTRows(const GOverT& measured, const std::string& source, const Budget& predicted,
-                                double gain_dBi);
 // One record a source: JSON as an array of objects, CSV with a header, text as a table.
 std::string FormatSources(const std::vector<SourceRow>& rows, double snr, OutputFormat format);
 

@@ -399,6 +399,21 @@ private slots:
         QVERIFY(flat.contains("Z" + QString(5000, 'w') + "Z"));
     }
 
+    // With the System Budget and the Planner set up, the report tells the whole plan: the budget
+    // with its G/T and measured G/T, the day's sources with the clock they are on, and charts.
+    void reportAddsTheToolsThatAreSetUp() {
+        QVERIFY(window->OpenFile(QStringLiteral(CORVANE_EXAMPLES "/reference-3m-station.corvane")));
+        window->SystemBudget();
+        window->Planner();
+        files.savePath = Path("plan.pdf").toStdString();
+        window->ExportReportPdf();
+        const QString out = PdfText(Path("plan.pdf"));
+        for (const char* expected : {"System Budget", "Tsys at the antenna port", "73.2", "G/T", "Planner", "Cas A",
+                                     "Times local in America/Denver", "Spillover is added", "Page 4"})
+            QVERIFY2(out.contains(expected), expected);
+        QVERIFY(errors.shown.empty());
+    }
+
     void reportHasTwoPagesWithTheInputs() {
         files.notes = "Pinned up at the club";
         window->EditNotes();

@@ -7,7 +7,6 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <QTextLayout>
-#include <array>
 #include <memory>
 
 namespace corvane {
@@ -142,17 +141,25 @@ private:
     qreal bottom_ = 0;
 };
 
-// A table of label, text and unit under a heading, with a header row; a row breaks across
-// pages only when it is taller than a page. Rows out of date are greyed and marked.
-void DrawTable(Pages& pg, const QString& heading, const std::vector<TextRow>& rows) {
+// A grid under a heading, with a header row; a row breaks across pages only when it is taller
+// than a page, and the header comes again on each page. Rows out of date are greyed.
+struct GridRow {
+    QStringList cells;
+    bool greyed = false;
+};
+void DrawGrid(Pages& pg, const QString& heading, const QStringList& headerTexts, const std::vector<GridRow>& rows,
+              const std::vector<qreal>& fractions, int rightAligned) {
     QPainter& p = pg.p;
     const qreal pad = QFontMetricsF(pg.f.body, p.device()).height() * 0.25;
-    const qreal widths[] = {pg.width * 0.56, pg.width * 0.30, pg.width * 0.14};
+    const int n = int(fractions.size());
+    std::vector<qreal> widths;
+    for (qreal f : fractions) widths.push_back(pg.width * f);
     const auto cellsOf = [&](const QStringList& texts, const QFont& font) {
         std::vector<std::unique_ptr<Wrapped>> cells;
-        for (int i = 0; i < 3; ++i)
-            cells.push_back(std::make_unique<Wrapped>(texts[i], font, p.device(), widths[i] - 2 * pad,
-                                                      i == 1 ? Qt::AlignRight : Qt::AlignLeft));
+        for (int i = 0; i < n; ++i)
+            cells.push_back(std::make_unique<Wrapped>(i < texts.size() ? texts[i] : QString(), font, p.device(),
+                                                      widths[std::size_t(i)] - 2 * pad,
+                                                      (rightAligned >> i) & 1 ? Qt::AlignRight : Qt::AlignLeft));
         return cells;
     };
     const auto heightOf = [](const std::vector<std::unique_ptr<Wrapped>>& cells) {
@@ -160,15 +167,15 @@ void DrawTable(Pages& pg, const QString& heading, const std::vector<TextRow>& ro
         for (const auto& c : cells) h = std::max(h, c->Height());
         return h;
     };
-    const auto header = cellsOf({"Quantity", "Value", "Unit"}, pg.f.bold);
+    const auto header = cellsOf(headerTexts, pg.f.bold);
     const qreal headerHeight = heightOf(header) + 2 * pad;
     const auto drawHeader = [&] {
         p.fillRect(QRectF(0, pg.y, pg.width, headerHeight), QColor(220, 226, 240));
         p.setPen(Qt::black);
         qreal x = 0;
-        for (int i = 0; i < 3; ++i) {
-            header[i]->Draw(p, x + pad, pg.y + pad, 0, header[i]->Lines());
-            x += widths[i];
+        for (int i = 0; i < n; ++i) {
+            header[std::size_t(i)]->Draw(p, x + pad, pg.y + pad, 0, header[std::size_t(i)]->Lines());
+            x += widths[std::size_t(i)];
         }
         pg.y += headerHeight;
     };
@@ -179,38 +186,36 @@ void DrawTable(Pages& pg, const QString& heading, const std::vector<TextRow>& ro
     pg.y += headingHeight * 0.3;
     drawHeader();
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const TextRow& row = rows[r];
-        // Blanks around a number are no part of it (the calculation skips them too).
-        const QString text =
-            QString::fromStdString(row.text).trimmed() + (row.outOfDate ? QStringLiteral(" (out of date)") : "");
-        const auto cells =
-            cellsOf({QString::fromStdString(row.label), text, QString::fromStdString(row.unit)}, pg.f.body);
+        const GridRow& row = rows[r];
+        const auto cells = cellsOf(row.cells, pg.f.body);
         const qreal height = heightOf(cells) + 2 * pad;
         if (height > pg.Room() && height <= pg.PageHeight() - headerHeight) {
             pg.NewPage();
             drawHeader();
         }
         // Line by line where the row is taller than what is left of the page.
-        std::array<int, 3> next{0, 0, 0};
+        std::vector<int> next(std::size_t(n), 0);
         while (true) {
-            std::array<int, 3> end = next;
+            std::vector<int> end = next;
             qreal used = 0;
-            for (int i = 0; i < 3; ++i) {
+            for (std::size_t i = 0; i < std::size_t(n); ++i) {
                 while (end[i] < cells[i]->Lines() &&
                        cells[i]->Bottom(end[i]) - cells[i]->Top(next[i]) + 2 * pad <= pg.Room())
                     ++end[i];
                 if (end[i] > next[i]) used = std::max(used, cells[i]->Bottom(end[i] - 1) - cells[i]->Top(next[i]));
             }
             if (r % 2 == 1) p.fillRect(QRectF(0, pg.y, pg.width, used + 2 * pad), QColor(244, 244, 244));
-            p.setPen(row.outOfDate ? QColor(128, 128, 128) : QColor(Qt::black));
+            p.setPen(row.greyed ? QColor(128, 128, 128) : QColor(Qt::black));
             qreal x = 0;
-            for (int i = 0; i < 3; ++i) {
+            bool done = true;
+            for (std::size_t i = 0; i < std::size_t(n); ++i) {
                 cells[i]->Draw(p, x + pad, pg.y + pad, next[i], end[i]);
                 x += widths[i];
+                done = done && end[i] == cells[i]->Lines();
             }
             pg.y += used + 2 * pad;
             next = end;
-            if (next[0] == cells[0]->Lines() && next[1] == cells[1]->Lines() && next[2] == cells[2]->Lines()) break;
+            if (done) break;
             pg.NewPage();
             drawHeader();
         }
@@ -218,6 +223,53 @@ void DrawTable(Pages& pg, const QString& heading, const std::vector<TextRow>& ro
     p.setPen(QPen(QColor(160, 160, 160), 0));
     p.drawLine(QPointF(0, pg.y), QPointF(pg.width, pg.y));
     pg.y += headerHeight;
+}
+
+// A table of label, text and unit. Blanks around a number are no part of it (the calculation
+// skips them too); a result the last calculation did not reach is greyed and marked.
+void DrawTable(Pages& pg, const QString& heading, const std::vector<TextRow>& rows) {
+    std::vector<GridRow> grid;
+    for (const TextRow& row : rows)
+        grid.push_back({{QString::fromStdString(row.label),
+                         QString::fromStdString(row.text).trimmed() +
+                             (row.outOfDate ? QStringLiteral(" (out of date)") : QString()),
+                         QString::fromStdString(row.unit)},
+                        row.outOfDate});
+    DrawGrid(pg, heading, {"Quantity", "Value", "Unit"}, grid, {0.56, 0.30, 0.14}, 0b010);
+}
+
+void DrawChart(Pages& pg, QChartView* view) {
+    const qreal h = pg.width * view->height() / std::max(view->width(), 1);
+    pg.Need(h);
+    view->render(&pg.p, QRectF(0, pg.y, pg.width, h), view->viewport()->rect());
+    pg.y += h + 30;
+}
+
+// A tool window's pages: its table or grid, its chart and its notes.
+void DrawSection(Pages& pg, const ReportSection& section) {
+    const QColor heading(0, 0, 160);
+    pg.NewPage();
+    if (!section.rows.empty()) DrawTable(pg, section.heading, section.rows);
+    if (!section.grid.empty()) {
+        std::vector<GridRow> grid;
+        for (const auto& row : section.grid) {
+            GridRow r;
+            for (const std::string& cell : row) r.cells << QString::fromStdString(cell);
+            grid.push_back(r);
+        }
+        QStringList header;
+        for (const std::string& h : section.gridHeader) header << QString::fromStdString(h);
+        std::vector<qreal> fractions(std::size_t(header.size()), 1.0 / qreal(header.size()));
+        DrawGrid(pg, section.heading, header, grid, fractions, ~1);
+    }
+    if (section.rows.empty() && section.grid.empty()) pg.Paragraph(pg.f.heading, section.heading, heading);
+    if (section.chart) DrawChart(pg, section.chart);
+    if (!section.notes.isEmpty()) {
+        pg.Need(200);
+        pg.Paragraph(pg.f.bold, QStringLiteral("Assumptions and warnings"), heading);
+        pg.y += 10;
+        pg.Paragraph(pg.f.body, section.notes.join('\n'));
+    }
 }
 
 }  // namespace
@@ -292,13 +344,8 @@ int WriteReportPdf(QIODevice* device, const ReportContent& c) {
     pg.NewPage();
     pg.Paragraph(f.heading, QStringLiteral("Sensitivity against bandwidth and integration time"), heading);
     pg.y += 20;
-    for (QChartView* view : c.charts) {
-        if (!view) continue;
-        const qreal h = pg.width * view->height() / view->width();
-        pg.Need(h);
-        view->render(&p, QRectF(0, pg.y, pg.width, h), view->viewport()->rect());
-        pg.y += h + 30;
-    }
+    for (QChartView* view : c.charts)
+        if (view) DrawChart(pg, view);
     pg.Need(200);
     pg.Paragraph(f.heading, QStringLiteral("Notices of the last calculation"), heading);
     pg.y += 10;
@@ -306,6 +353,7 @@ int WriteReportPdf(QIODevice* device, const ReportContent& c) {
     if (!c.outOfDate.isEmpty()) lines << QStringLiteral("Out of date: %1.").arg(c.outOfDate);
     for (const std::string& n : c.notices) lines << QString::fromStdString(n);
     pg.Paragraph(f.body, lines.isEmpty() ? QStringLiteral("None.") : lines.join('\n'));
+    for (const ReportSection& section : c.tools) DrawSection(pg, section);
     return p.end() ? pg.count : 0;
 }
 

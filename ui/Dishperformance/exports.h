@@ -22,6 +22,17 @@ QImage ChartsImage(QChartView* left, QChartView* right, qreal scale);
 // The same picture as SVG; false when the device cannot be written.
 bool WriteChartsSvg(QIODevice* device, QChartView* left, QChartView* right, const QString& title);
 
+// A tool window's part of the report: its table (rows of label, value and unit, or a grid
+// under a header), what it assumes and warns of, and its chart when the window is open.
+struct ReportSection {
+    QString heading;
+    std::vector<TextRow> rows;
+    std::vector<std::string> gridHeader;
+    std::vector<std::vector<std::string>> grid;
+    QStringList notes;
+    QChartView* chart = nullptr;
+};
+
 struct ReportContent {
     QString fileName;  // the setup file's name, empty for an unsaved setup
     bool unsavedChanges = false;
@@ -33,6 +44,7 @@ struct ReportContent {
     std::vector<TextRow> results;
     std::vector<std::string> notices;
     QChartView* charts[2] = {nullptr, nullptr};
+    std::vector<ReportSection> tools;  // the System Budget and the Planner, when set up
 };
 
 // An A4 report: the setup and its results, then the charts and the notices, on as many pages

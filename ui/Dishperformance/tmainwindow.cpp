@@ -10,11 +10,15 @@
 #include <QScrollArea>
 #include <QSettings>
 
+#include <algorithm>
+
 #include "error_boundary.h"
 #include "exports.h"
 #include "revision.h"
 #include "sensitivity_charts.h"
 #include "setup_file.h"
+#include "station_texts.h"
+#include "tool_tables.h"
 #include "tplanner.h"
 #include "tradiometer.h"
 #include "tsystembudget.h"
@@ -288,7 +292,102 @@ void TMainWindow::ExportReportPdf() {
     c.notices = form_->LastNotices();
     c.charts[0] = form_->Form().DeltaJyChart;
     c.charts[1] = form_->Form().RMSnoiseChart;
+    c.tools = ToolSections();
     WriteFileAtomically(path, [&](QIODevice& d) { return WriteReportPdf(&d, c) > 0; });
+}
+
+namespace {
+
+bool HasToolTexts(const std::map<std::string, std::string>& tools, const std::string& prefix) {
+    return std::any_of(tools.begin(), tools.end(),
+                       [&](const auto& entry) { return entry.first.rfind(prefix, 0) == 0; });
+}
+
+QStringList Notes(const std::vector<std::string>& texts) {
+    QStringList notes;
+    for (const std::string& t : texts) notes << QString::fromStdString(t);
+    return notes;
+}
+
+QStringList Problems(const std::vector<TextProblem>& problems) {
+    QStringList notes;
+    for (const TextProblem& p : problems) notes << QString::fromStdString(p.key + ": " + p.message);
+    return notes;
+}
+
+}  // namespace
+
+// The System Budget and the Planner as far as they have been set up: their tables for the
+// setup's texts, with their charts when their windows are open.
+std::vector<ReportSection> TMainWindow::ToolSections() {
+    const bool budget = systemBudget_ || HasToolTexts(tools_, "budget.");
+    const bool planner = planner_ || HasToolTexts(tools_, "planner.");
+    if (!budget && !planner) return {};
+    Station station;
+    double diameter = 0;
+    try {
+        const CalculationFigures f = CalculateStation(Link());
+        station = StationOf(f);
+        diameter = f.antenna.Dia;
+    } catch (const Exception& e) {
+        ReportSection failed{tr("System Budget and Planner"), {}, {}, {}, {}, nullptr};
+        failed.notes << tr("The main window's inputs do not calculate (%1).").arg(QString::fromStdString(e.Message()));
+        return {failed};
+    }
+    std::vector<ReportSection> sections;
+    std::vector<TextProblem> plannerProblems;
+    const PlannerSettings settings = PlannerOf(tools_, plannerProblems);
+    if (budget) {
+        ReportSection s{tr("System Budget"),
+                        {},
+                        {},
+                        {},
+                        {},
+                        systemBudget_ && systemBudget_->isVisible() ? systemBudget_->ContributionsChart() : nullptr};
+        std::vector<TextProblem> problems;
+        const BudgetInputs inputs = BudgetOf(tools_, station, diameter, problems);
+        if (!problems.empty()) {
+            s.notes << tr("Not computed: its inputs are not usable.") << Problems(problems);
+            s.chart = nullptr;
+        } else {
+            const Budget b = ComputeBudget(inputs);
+            s.rows = BudgetRows(b);
+            s.notes << Notes(b.warnings) << Notes(b.assumptions);
+            std::vector<TextProblem> yProblems;
+            if (const auto y = plannerProblems.empty() ? YFactorOf(tools_, station, settings, yProblems) : std::nullopt;
+                y && yProblems.empty()) {
+                const GOverT g = MeasureGOverT(y->inputs, y->source == "Sun");
+                const std::vector<TextRow> measured = GOverTRows(g, y->source, b, b.gain_dBi);
+                s.rows.insert(s.rows.end(), measured.begin(), measured.end());
+                s.notes << Notes(g.warnings);
+            } else {
+                s.notes << Problems(yProblems);
+            }
+        }
+        sections.push_back(s);
+    }
+    if (planner) {
+        ReportSection s{
+            tr("Planner"), {}, {}, {}, {}, planner_ && planner_->isVisible() ? planner_->ElevationChart() : nullptr};
+        if (!plannerProblems.empty()) {
+            s.notes << tr("Not computed: its inputs are not usable.") << Problems(plannerProblems);
+            s.chart = nullptr;
+        } else {
+            const SourceTable table = SourcesTable(PlanSources(station, settings), settings.snr);
+            // The columns a page has room for; every source's notes follow the table.
+            for (const std::size_t column : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11})
+                s.gridHeader.push_back(table.header[column]);
+            for (const auto& row : table.rows) {
+                std::vector<std::string> cells;
+                for (const std::size_t column : {0, 1, 4, 5, 6, 7, 8, 9, 10, 11}) cells.push_back(row[column]);
+                s.grid.push_back(cells);
+                if (!row.back().empty()) s.notes << QString::fromStdString(row.front() + ": " + row.back());
+            }
+            s.notes.prepend(QString::fromStdString(TimesNote(settings)));
+        }
+        sections.push_back(s);
+    }
+    return sections;
 }
 
 QStringList TMainWindow::RecentFiles() const { return QSettings().value(kRecentKey).toStringList(); }

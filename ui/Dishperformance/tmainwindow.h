@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "exports.h"
 #include "presenters.h"
 #include "setup.h"
 #include "station_link.h"
@@ -85,6 +86,7 @@ private:
     void FillRecentMenu();
     // Writes bytes through a temporary file that replaces the target only when complete.
     bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write);
+    std::vector<ReportSection> ToolSections();
     QString AskSavePath(const QString& title, const QString& suggested, const QString& suffix, const QString& filter);
     QString AskExportPath(const QString& title, const QString& suffix, const QString& filter);
     void Guarded(const std::function<void()>& action);

@@ -455,4 +455,6 @@ void TPlanner::UseSelected() {
                                       link_.decimalSeparator ? link_.decimalSeparator() : '.'));
 }
 
+QChartView* TPlanner::ElevationChart() const { return ui_->Elevations; }
+
 }  // namespace corvane

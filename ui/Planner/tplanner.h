@@ -20,6 +20,8 @@ namespace Ui {
 class TPlanner;
 }
 
+class QChartView;
+
 namespace corvane {
 
 class TPlanner : public QWidget {
@@ -32,6 +34,8 @@ public:
     ~TPlanner() override;
 
     Ui::TPlanner& Form() { return *ui_; }
+    // The chart as the window shows it, for the report.
+    QChartView* ElevationChart() const;
     void LoadFromSetup();
     void Recompute();
     const std::vector<SourceRow>& Rows() const { return rows_; }

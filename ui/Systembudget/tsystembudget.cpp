@@ -361,4 +361,6 @@ void TSystemBudget::UseInMainWindow() {
         WithSeparator(NoiseFigureText(budget_->tsys_K), link_.decimalSeparator ? link_.decimalSeparator() : '.'));
 }
 
+QChartView* TSystemBudget::ContributionsChart() const { return ui_->Contributions; }
+
 }  // namespace corvane

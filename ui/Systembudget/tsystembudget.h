@@ -19,6 +19,8 @@ namespace Ui {
 class TSystemBudget;
 }
 
+class QChartView;
+
 namespace corvane {
 
 class TSystemBudget : public QWidget {
@@ -29,6 +31,8 @@ public:
     ~TSystemBudget() override;
 
     Ui::TSystemBudget& Form() { return *ui_; }
+    // The chart as the window shows it, for the report.
+    QChartView* ContributionsChart() const;
     // Fills every input from the setup's texts (after a file is opened or a new setup made).
     void LoadFromSetup();
     // Computes again from the inputs and the main window's station.
