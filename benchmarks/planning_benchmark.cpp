@@ -4,6 +4,7 @@
 
 #include "budget.h"
 #include "planner.h"
+#include "station_texts.h"
 
 namespace {
 
@@ -17,9 +18,12 @@ BENCHMARK(BudgetRecomputation)->Unit(benchmark::kMicrosecond);
 
 void PlannerTable(benchmark::State& state) {
     const Station station{1420.405751768, 3.8877, 4.75, 0.55, 73.267, 2e6, 10};
-    PlannerSettings settings;
-    settings.day = {2026, 12, 12, -7};
-    for (auto _ : state) benchmark::DoNotOptimize(PlanSources(station, settings));
+    // As the window recomputes: its texts read (the time zone from the system's files), then the table.
+    const ToolTexts texts{{"planner.date", "2026-12-12"}, {"planner.timeZone", "America/Denver"}};
+    for (auto _ : state) {
+        std::vector<TextProblem> problems;
+        benchmark::DoNotOptimize(PlanSources(station, PlannerOf(texts, problems)));
+    }
 }
 BENCHMARK(PlannerTable)->Unit(benchmark::kMillisecond);
 
