@@ -6,11 +6,14 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
+#include "drift_fit.h"
 #include "power.h"
 #include "signal_generator.h"
 #include "welch_average.h"
@@ -87,5 +90,19 @@ void FftwTransformsAlone(benchmark::State& state) {
 BENCHMARK(FftwTransformsAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The fit of a drift scan an hour long at one reading a second (target: under 50 ms).
+void DriftScanFitOfAnHour(benchmark::State& state) {
+    std::vector<double> t, p;
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 0.005);
+    for (int i = 0; i < 3600; ++i) {
+        t.push_back(i);
+        const double u = (i - 1800.0) / 600.0;
+        p.push_back(1000 * (1 + 0.02 * i / 3600.0 + 0.3 * std::exp(-2.772588722 * u * u) + noise(random)));
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(corvane::measure::FitDriftScan(t, p));
+}
+BENCHMARK(DriftScanFitOfAnHour)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,0 +1,45 @@
+// libFuzzer target: the analysis of a recording's readings, the drift-scan fit and the hot/cold
+// calibration, on random readings. Each gives an answer with finite figures or refuses with a
+// reason, never a crash and never a number from a failed fit.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "calibration.h"
+#include "drift_fit.h"
+
+namespace {
+
+void Finite(double v) {
+    if (!std::isfinite(v)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace corvane::measure;
+    std::vector<double> t, p;
+    double now = 0;
+    for (std::size_t i = 0; i + 2 <= size && t.size() < 4096; i += 2) {
+        now += 0.05 + data[i] / 2550.0;  // rising times, a little uneven
+        t.push_back(now);
+        p.push_back(100 + data[i + 1]);
+    }
+    try {
+        const DriftScanFit fit = FitDriftScan(t, p);
+        for (double v : {fit.peak, fit.centre_s, fit.fwhm_s, fit.peakError, fit.centreError_s, fit.fwhmError_s})
+            Finite(v);
+    } catch (const FitError&) {
+    }
+    std::vector<Integration> cold, hot;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        (i < p.size() / 2 ? cold : hot).push_back({0, 1000, p[i], std::sqrt(p[i] / 2), data[0] / 255.0, 0});
+    try {
+        const HotColdCalibration cal = CalibrateHotCold(cold, hot, 10, 290);
+        for (double v : {cal.y, cal.yError, cal.receiver_K, cal.receiverError_K}) Finite(v);
+    } catch (const CalibrationError&) {
+    }
+    return 0;
+}

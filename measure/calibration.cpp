@@ -1,0 +1,80 @@
+// Hot/cold calibration from the integrations of two intervals.
+#include "calibration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace corvane::measure {
+namespace {
+
+struct Level {
+    double mean = 0, error = 0;  // the interval's mean power and its standard error
+    double adcRms = 0, clipped = 0;
+};
+
+Level LevelOf(const std::vector<Integration>& interval, const char* name) {
+    if (interval.size() < 2)
+        throw CalibrationError(std::string("The ") + name + " interval needs at least two integrations.");
+    Level l;
+    for (const Integration& i : interval) {
+        l.mean += i.power;
+        l.adcRms += i.adcRms;
+        l.clipped = std::max(l.clipped, i.clippedFraction);
+    }
+    const double n = double(interval.size());
+    l.mean /= n;
+    l.adcRms /= n;
+    double scatter = 0;
+    for (const Integration& i : interval) scatter += (i.power - l.mean) * (i.power - l.mean);
+    l.error = std::sqrt(scatter / (n - 1) / n);
+    return l;
+}
+
+std::string Format(const char* format, double a, double b = 0) {
+    char text[240];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+}  // namespace
+
+HotColdCalibration CalibrateHotCold(const std::vector<Integration>& cold, const std::vector<Integration>& hot,
+                                    double tCold_K, double tHot_K) {
+    if (!(tHot_K > tCold_K))
+        throw CalibrationError(
+            Format("The hot load (%.1f K) must be warmer than the cold one (%.1f K).", tHot_K, tCold_K));
+    const Level c = LevelOf(cold, "cold"), h = LevelOf(hot, "hot");
+    HotColdCalibration cal;
+    cal.coldPower = c.mean;
+    cal.hotPower = h.mean;
+    cal.tCold_K = tCold_K;
+    cal.tHot_K = tHot_K;
+    cal.y = h.mean / c.mean;
+    cal.yError = cal.y * std::hypot(h.error / h.mean, c.error / c.mean);
+    if (!(cal.y - 1 > 3 * cal.yError))
+        throw CalibrationError(
+            Format("The two intervals stand at the same level (Y = %.4f +- %.4f): the load did "
+                   "not change, or the receiver does not see it.",
+                   cal.y, cal.yError));
+    cal.receiver_K = (tHot_K - cal.y * tCold_K) / (cal.y - 1);
+    cal.receiverError_K = (tHot_K - tCold_K) / ((cal.y - 1) * (cal.y - 1)) * cal.yError;
+    cal.tsys_K = cal.receiver_K + tCold_K;
+    for (const auto& [level, name] : {std::pair{c, "cold"}, std::pair{h, "hot"}}) {
+        if (level.adcRms < 5 || level.adcRms > 20) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "The ADC's RMS on the %s load is %.1f LSB, outside 5 to 20 LSB: 8-bit sampling biases Y "
+                          "there; change the gain.",
+                          name, level.adcRms);
+            cal.warnings.push_back(text);
+        }
+        if (level.clipped > 1e-3)
+            cal.warnings.push_back(
+                Format("%.2f %% of the samples clip on the load: Y reads low; lower the gain.", level.clipped * 100));
+    }
+    if (cal.y > 10) cal.warnings.push_back("A rise over 10 dB: the receiver may compress, which reads Y too low.");
+    return cal;
+}
+
+}  // namespace corvane::measure

@@ -1,0 +1,39 @@
+// Calibration to kelvin with two loads of known temperature (hot and cold: an ambient load and
+// the cold sky, or the sky and a warm absorber): Y = P_hot / P_cold, the receiver temperature
+// T_rx = (T_hot - Y T_cold) / (Y - 1), and the straight line that turns a reading into kelvin
+// while the chain is linear. The uncertainties come from the scatter of each interval.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "measure_error.h"
+#include "power.h"
+
+namespace corvane::measure {
+
+// Two intervals that give no calibration: empty, at the same level, the hot load colder.
+class CalibrationError : public MeasureError {
+    using MeasureError::MeasureError;
+};
+
+struct HotColdCalibration {
+    double y = 0, yError = 0;
+    double receiver_K = 0, receiverError_K = 0;
+    double tsys_K = 0;  // on the cold load: T_rx + T_cold
+    double coldPower = 0, hotPower = 0;
+    double tCold_K = 0, tHot_K = 0;
+    // Where 8-bit sampling or the receiver bias Y: the ADC's RMS outside 5 to 20 LSB, clipped
+    // samples, a rise over 10 dB (compression).
+    std::vector<std::string> warnings;
+
+    // A reading in kelvin on the calibration's straight line.
+    double Kelvin(double power) const {
+        return tCold_K + (power - coldPower) * (tHot_K - tCold_K) / (hotPower - coldPower);
+    }
+};
+
+HotColdCalibration CalibrateHotCold(const std::vector<Integration>& cold, const std::vector<Integration>& hot,
+                                    double tCold_K, double tHot_K);
+
+}  // namespace corvane::measure

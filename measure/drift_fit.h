@@ -1,0 +1,34 @@
+// A drift scan's bump: a Gaussian on a linear baseline, P(t) = a + b t + A exp(-4 ln2 (t - t0)^2 / w^2),
+// fitted by nonlinear least squares (GSL's trust-region solver). w is the beam's width at half
+// power in time; keeping the baseline's slope free keeps a slow gain drift from moving t0.
+#pragma once
+
+#include <vector>
+
+#include "measure_error.h"
+
+namespace corvane::measure {
+
+// A scan that gives no answer: too short, no bump, a fit that does not converge.
+class FitError : public MeasureError {
+    using MeasureError::MeasureError;
+};
+
+struct DriftScanFit {
+    double baseline = 0, slope = 0;  // a, b (per second)
+    double peak = 0, peakError = 0;  // A, in the scan's units
+    double centre_s = 0, centreError_s = 0;
+    double fwhm_s = 0, fwhmError_s = 0;
+    std::vector<double> residuals;  // the scan less the fitted curve, point by point
+    double residualRms = 0;
+    int iterations = 0;
+};
+
+// Fits the scan (times in s, powers in any linear unit). Errors are one standard deviation,
+// from the covariance scaled by the residuals' scatter. Raises FitError for fewer than 8
+// points, a scan without a bump standing out of its noise, a bump not wholly inside the scan
+// (a width either side of its centre),
+// or a fit that does not converge.
+DriftScanFit FitDriftScan(const std::vector<double>& time_s, const std::vector<double>& power);
+
+}  // namespace corvane::measure

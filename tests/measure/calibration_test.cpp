@@ -1,0 +1,87 @@
+// Hot/cold calibration through the real rtl_tcp protocol: levels of a known ratio from the
+// simulated receiver give Y and the receiver temperature, with the warnings where 8-bit
+// sampling biases them; intervals that give no calibration are refused.
+#include <gtest/gtest.h>
+
+#include "calibration.h"
+#include "loopback.h"
+
+namespace corvane::measure {
+namespace {
+
+using testing::AllIntegrations;
+using testing::RunToEnd;
+using testing::ServedSky;
+using testing::TemporaryFolder;
+
+// Cold for the first 2 s, hot for the next 2 s, at a true Y of 3.545: with the hot load at
+// 290 K and the cold sky at 10 K that is a 100 K receiver.
+HotColdCalibration Measured(double rms) {
+    SimulatorSettings s;
+    s.sky.sampleRate_Hz = 1.024e6;
+    s.sky.noiseRms = rms;
+    s.sky.hotRatio = 3.545;
+    s.sky.switchTimes_s = {2.0};
+    s.stopAfter = std::uint64_t(4 * 1.024e6);
+    ServedSky sky(s);
+    TemporaryFolder folder;
+    RunSettings r;
+    r.source.sampleRate_Hz = 1.024e6;
+    r.tau_s = 0.05;
+    r.duration_s = 4;
+    r.channels = 1024;
+    r.recording.enabled = false;
+    r.recording.folder = folder.Path().string();
+    RadiometerRun run(sky.Factory(), r);
+    std::vector<Integration> cold, hot;
+    for (const Integration& i : AllIntegrations(*RunToEnd(run))) {
+        const double t = double(i.firstIndex) / 1.024e6;
+        if (t > 0.2 && t < 1.8) cold.push_back(i);  // clear of the switch and the stream's start
+        if (t > 2.2 && t < 3.9) hot.push_back(i);
+    }
+    return CalibrateHotCold(cold, hot, 10, 290);
+}
+
+TEST(Calibration, HotColdGivesYAndTheReceiver) {
+    const HotColdCalibration cal = Measured(10);
+    EXPECT_NEAR(cal.y, 3.545, 3.545 * 2e-3);
+    EXPECT_NEAR(cal.receiver_K, 100, 1);
+    EXPECT_GT(cal.receiverError_K, 0);
+    EXPECT_LT(cal.receiverError_K, 1);
+    EXPECT_NEAR(cal.tsys_K, cal.receiver_K + 10, 1e-9);
+    EXPECT_NEAR(cal.Kelvin(cal.coldPower), 10, 1e-9);
+    EXPECT_NEAR(cal.Kelvin(cal.hotPower), 290, 1e-9);
+    EXPECT_TRUE(cal.warnings.empty()) << cal.warnings.front();
+}
+
+// 1 LSB is too coarse, 45 LSB clips the hot load: both are said.
+TEST(Calibration, EightBitBiasIsSaid) {
+    for (const double rms : {1.0, 45.0}) {
+        SCOPED_TRACE(rms);
+        const HotColdCalibration cal = Measured(rms);
+        ASSERT_FALSE(cal.warnings.empty());
+        EXPECT_NE(cal.warnings.front().find("outside 5 to 20 LSB"), std::string::npos) << cal.warnings.front();
+    }
+}
+
+TEST(Calibration, IntervalsWithoutACalibrationAreRefused) {
+    const auto level = [](double power, double scatter) {
+        std::vector<Integration> interval;
+        for (int i = 0; i < 20; ++i) interval.push_back({0, 51200, power + (i % 2 ? scatter : -scatter), 10, 0, 0});
+        return interval;
+    };
+    const auto refused = [](const auto& call, const char* why) {
+        try {
+            call();
+            ADD_FAILURE() << "no error: " << why;
+        } catch (const CalibrationError& e) {
+            EXPECT_NE(e.Message().find(why), std::string::npos) << e.Message();
+        }
+    };
+    refused([&] { CalibrateHotCold(level(200, 1), level(200.5, 1), 10, 290); }, "same level");
+    refused([&] { CalibrateHotCold(level(200, 1), level(700, 1), 290, 10); }, "must be warmer");
+    refused([&] { CalibrateHotCold({}, level(700, 1), 10, 290); }, "at least two");
+}
+
+}  // namespace
+}  // namespace corvane::measure
