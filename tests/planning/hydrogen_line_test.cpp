@@ -1,7 +1,9 @@
-// The hydrogen line (reference values V36-V40 of docs/physics.md).
+// The hydrogen line (reference values V36-V40 and V45 of docs/physics.md).
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include "hydrogen_line.h"
+#include "lsr_frame.h"
 
 namespace corvane::hi {
 namespace {
@@ -23,6 +25,30 @@ TEST(HydrogenLine, ChannelsAndColumnDensity) {
     const double integral = GaussianLineIntegral_Kkms(50, 20);
     EXPECT_NEAR(integral, 1064.47, 0.01);
     EXPECT_NEAR(ColumnDensity_cm2(integral), 1.9405e21, 1.9405e21 * 1e-4);  // reference value V40
+}
+
+// The LSRK correction against an independent computation (astropy 5.2) for three sources, sites
+// and moments, each part within 0.02 km/s (reference value V45 of docs/physics.md).
+TEST(HydrogenLine, CorrectionToTheLocalStandardOfRest) {
+    struct Case {
+        double ra, dec;
+        Site site;
+        int year, month, day;
+        double hour, barycentric, solar, total;
+    };
+    const Case cases[] = {
+        {6.45083, 62.72573, {52.000, 5.000, 10}, 2027, 3, 21, 22, -12.0942, 8.1300, -3.9642},
+        {350.85000, 58.81500, {40.015, -105.270, 1655}, 2027, 9, 1, 6, 12.7934, 10.1304, 22.9238},
+        {281.52164, -2.60914, {-31.000, 116.000, 300}, 2026, 6, 15, 14, 9.0323, 16.5533, 25.5856},
+    };
+    for (const Case& c : cases) {
+        double d1 = 0, d2 = 0;
+        eraCal2jd(c.year, c.month, c.day, &d1, &d2);
+        const LsrCorrection lsr = LsrkCorrection(c.ra, c.dec, c.site, d1, d2 + c.hour / 24);
+        EXPECT_NEAR(lsr.barycentric_kms, c.barycentric, 0.02) << c.ra;
+        EXPECT_NEAR(lsr.solarMotion_kms, c.solar, 0.02) << c.ra;
+        EXPECT_NEAR(lsr.total_kms, c.total, 0.02) << c.ra;
+    }
 }
 
 }  // namespace
