@@ -19,6 +19,7 @@
 #include "numeric_environment.h"
 #include "result_tables.h"
 #include "revision.h"
+#include "scan_analysis.h"
 #include "setup_file.h"
 #include "station_texts.h"
 #include "tool_output.h"
@@ -59,6 +60,39 @@ void ApplySet(Setup& setup, const std::string& assignment) {
 
 // A tool's figures need the main window's calculation first: its failure ends the run with 1,
 // a tool input that is not usable with 2.
+// A recording's drift scan beside the setup's prediction. A recording that does not read is
+// bad usage (2); a scan that gives no answer, like a calculation that fails, ends with 1.
+int RunAnalysis(const Setup& setup, OutputFormat format, const std::string& recordingPath, const std::string& source) {
+    SilentSink quiet([](const std::string& text) { std::cerr << text << "\n"; });
+    CalculationFigures f;
+    try {
+        f = RunCalculationCycle(SetupReader(setup), quiet);
+    } catch (const Exception& e) {
+        std::cerr << ErrorBoxText(e.Message()) << "\n";
+        return kCalculationFailed;
+    }
+    std::vector<TextProblem> problems;
+    const PlannerSettings planner = PlannerOf(setup.tools, problems);
+    for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";
+    if (!problems.empty()) return kBadUsage;
+    measure::PowerRecording recording;
+    try {
+        recording = measure::ReadPowerRecording(recordingPath);
+    } catch (const Exception& e) {
+        std::cerr << "corvane-calc: " << e.Message() << "\n";
+        return kBadUsage;
+    }
+    try {
+        const measure::ScanAnalysis a = measure::AnalyseDriftScan(recording, StationOf(f), planner, source);
+        std::cout << FormatComparisons(a.rows, format);
+        for (const std::string& n : a.notes) std::cerr << "corvane-calc: note: " << n << "\n";
+    } catch (const Exception& e) {
+        std::cerr << "corvane-calc: " << e.Message() << "\n";
+        return kCalculationFailed;
+    }
+    return 0;
+}
+
 int RunTool(const Setup& setup, OutputFormat format, bool budget, const std::string& solve) {
     SilentSink quiet([](const std::string& text) { std::cerr << text << "\n"; });
     CalculationFigures f;
@@ -181,6 +215,13 @@ int Run(int argc, char** argv) {
         app.add_option("--solve", solve, "the integration time, bandwidth or dish diameter for --snr on each source")
             ->check(CLI::IsMember({"time", "bandwidth", "diameter"}));
     app.add_option("--snr", snr, "the wanted signal-to-noise ratio N for --sources and --solve (default 5)");
+    std::string analyse, scanSource;
+    CLI::Option* analyseMode =
+        app.add_option("--analyse", analyse,
+                       "a power recording's drift scan beside the setup's prediction (measured against predicted)");
+    app.add_option("--source", scanSource, "with --analyse: the source scanned (default: the one transiting nearest)")
+        ->needs(analyseMode);
+    analyseMode->excludes(budgetMode)->excludes(sourcesMode)->excludes(solveMode);
     // One table a run: the modes exclude each other.
     budgetMode->excludes(sourcesMode)->excludes(solveMode);
     sourcesMode->excludes(solveMode);
@@ -219,6 +260,7 @@ int Run(int argc, char** argv) {
         {"text", OutputFormat::Text},
         {"json", OutputFormat::Json},
         {"csv", OutputFormat::Csv}}.at(formatName);
+    if (!analyse.empty()) return RunAnalysis(setup, format, analyse, scanSource);
     if (budget || sources || !solve.empty()) return RunTool(setup, format, budget, solve);
 
     const CalculationTranscript t = RecordCalculation(SetupReader(setup));

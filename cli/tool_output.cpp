@@ -1,6 +1,7 @@
 // Budget, G/T, sources and solutions as text, JSON and CSV.
 #include "tool_output.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "csv.h"
@@ -24,6 +25,49 @@ std::string FormatRows(const std::vector<TextRow>& rows, OutputFormat format) {
     for (const TextRow& r : rows)
         out += r.label + std::string(width + 2 - r.label.size(), ' ') + r.text + (r.unit.empty() ? "" : " " + r.unit) +
                "\n";
+    return out;
+}
+
+namespace {
+
+std::string Shown(const std::optional<double>& value) {
+    if (!value) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", *value);
+    return text;
+}
+
+}  // namespace
+
+std::string FormatComparisons(const std::vector<measure::Comparison>& rows, OutputFormat format) {
+    const std::vector<std::string> header{
+        "Quantity", "Predicted", "Measured", "Uncertainty", "Difference", "Unit", "What it usually means"};
+    std::vector<std::vector<std::string>> table;
+    for (const measure::Comparison& c : rows) {
+        const std::optional<double> difference =
+            c.predicted && c.measured ? std::optional<double>(*c.measured - *c.predicted) : std::nullopt;
+        table.push_back({c.quantity, Shown(c.predicted), Shown(c.measured), Shown(c.uncertainty), Shown(difference),
+                         c.unit, c.meaning});
+    }
+    if (format == OutputFormat::Csv) {
+        std::string csv = CsvRecord(header);
+        for (const auto& row : table) csv += CsvRecord(row);
+        return csv;
+    }
+    if (format == OutputFormat::Json) {
+        nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            nlohmann::ordered_json o = nlohmann::ordered_json::object();
+            for (std::size_t k = 0; k < header.size(); ++k) o[header[k]] = table[i][k];
+            doc[rows[i].name] = o;
+        }
+        return doc.dump(2) + "\n";
+    }
+    std::string out;
+    for (const auto& row : table) {
+        out += row[0] + ": predicted " + (row[1].empty() ? "-" : row[1]) + ", measured " + row[2] + " +- " + row[3] +
+               (row[5].empty() ? "" : " " + row[5]) + "\n  " + row[6] + "\n";
+    }
     return out;
 }
 

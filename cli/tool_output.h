@@ -11,12 +11,16 @@
 #include "gt_measurement.h"
 #include "planner.h"
 #include "result_tables.h"
+#include "scan_analysis.h"
 #include "tool_tables.h"
 
 namespace corvane {
 
 // Rows of name, label, value and unit: aligned text, JSON (an object by name) or CSV.
 std::string FormatRows(const std::vector<TextRow>& rows, OutputFormat format);
+
+// Measured beside predicted: one record a quantity, with its difference and what it means.
+std::string FormatComparisons(const std::vector<measure::Comparison>& rows, OutputFormat format);
 
 // One record a source: JSON as an array of objects, CSV with a header, text as a table.
 std::string FormatSources(const std::vector<SourceRow>& rows, double snr, OutputFormat format);

@@ -1,14 +1,17 @@
-// libFuzzer target: the analysis of a recording's readings, the drift-scan fit and the hot/cold
-// calibration, on random readings. Each gives an answer with finite figures or refuses with a
-// reason, never a crash and never a number from a failed fit.
+// libFuzzer target: the analysis of a recording's readings (the drift-scan fit and the hot/cold
+// calibration) on random readings, and the power recording they are read from. Each gives an
+// answer with finite figures or refuses with a reason, never a crash and never a number from a
+// failed fit.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "calibration.h"
 #include "drift_fit.h"
+#include "power_recording.h"
 
 namespace {
 
@@ -40,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const HotColdCalibration cal = CalibrateHotCold(cold, hot, 10, 290);
         for (double v : {cal.y, cal.yError, cal.receiver_K, cal.receiverError_K}) Finite(v);
     } catch (const CalibrationError&) {
+    }
+    try {
+        const PowerRecording r =
+            ParsePowerRecording(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz-power.csv");
+        for (const PowerReading& reading : r.readings) Finite(reading.utc_s);
+    } catch (const MeasureError&) {
     }
     return 0;
 }

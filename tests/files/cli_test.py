@@ -189,4 +189,52 @@ with tempfile.TemporaryDirectory() as d:
                            env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
         check(r.returncode == 0 and r.stdout == run(os.path.join(EXAMPLES, example)).stdout,
               "%s under a German locale: %r" % (example, r.stderr))
+# A drift scan beside its prediction: a recording made as the prediction says (Cas A's bump as
+# wide as its drift time, centred on its transit, as high as T_A / Tsys) reads back as agreeing;
+# a recording with no bump, or none at all, is said.
+import datetime
+import math
+import random
+sources = json.loads(run(REFERENCE, "--sources", "--date", "2026-12-12", "--format", "json").stdout)
+cas = next(s for s in sources if s["Source"] == "Cas A")
+hours, minutes = map(int, cas["Transit"].split(":"))
+transit = datetime.datetime(2026, 12, 12, hours, minutes, tzinfo=datetime.timezone(datetime.timedelta(hours=-7)))
+drift = float(cas["Drift scan (s)"])
+budget = json.loads(run(REFERENCE, "--format", "json").stdout)["results"]
+rise = float(cas["Ta (K)"]) / float(budget["SystemTemp"]["text"])
+start = transit.timestamp() - 2 * drift
+randomness = random.Random(5)
+
+
+def recording(path, height):
+    with open(path, "w") as out:
+        out.write("# Corvane total-power recording (test)\n# start_utc: %s\n" % datetime.datetime.fromtimestamp(
+            start, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000Z"))
+        out.write("utc,elapsed_s,power,adc_rms,clipped_fraction,samples,flags,lost_samples\n")
+        for k in range(int(4 * drift)):
+            u = (k - 2 * drift) / drift
+            p = 1000 * (1 + height * math.exp(-4 * math.log(2) * u * u) + randomness.gauss(0, 0.0005))
+            when = datetime.datetime.fromtimestamp(start + k, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000Z")
+            out.write("%s,%d,%.6f,10,0,2400000,,\n" % (when, k, p))
+
+
+with tempfile.TemporaryDirectory() as d:
+    scan = os.path.join(d, "scan-power.csv")
+    recording(scan, rise)
+    r = run(REFERENCE, "--analyse", scan, "--source", "Cas A", "--format", "json")
+    check(r.returncode == 0, "analysis: %d %r" % (r.returncode, r.stderr))
+    table = json.loads(r.stdout)
+    hpbw = table["hpbw"]
+    check(abs(float(hpbw["Measured"]) / float(hpbw["Predicted"]) - 1) < 0.01, "beam width: %r" % hpbw)
+    check(abs(float(table["transit"]["Measured"])) < 60, "transit: %r" % table["transit"])
+    check(abs(float(table["rise"]["Measured"]) / rise - 1) < 0.05, "rise: %r" % table["rise"])
+    check(table["hpbw"]["What it usually means"] == "Measurement and prediction agree.", "agreement: %r" % hpbw)
+    flat = os.path.join(d, "flat-power.csv")
+    recording(flat, 0)
+    r = run(REFERENCE, "--analyse", flat)
+    check(r.returncode == 1 and "no bump" in r.stderr and r.stdout == "", "no bump: %d %r" % (r.returncode, r.stderr))
+    r = run(REFERENCE, "--analyse", os.path.join(d, "none.csv"))
+    check(r.returncode == 2 and "cannot be opened" in r.stderr, "no recording: %r" % r.stderr)
+    r = run(REFERENCE, "--analyse", REFERENCE)
+    check(r.returncode == 2 and "not a Corvane total-power recording" in r.stderr, "not a recording: %r" % r.stderr)
 print("1 passed, 0 failed")

@@ -1,0 +1,38 @@
+// A drift scan set beside its prediction: the fit of a recording's bump, the source whose
+// transit it is, and a table of what was predicted for the station, what was measured with its
+// uncertainty, the difference and what a difference of that sign usually means.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drift_fit.h"
+#include "planner.h"
+#include "power_recording.h"
+
+namespace corvane::measure {
+
+struct Comparison {
+    std::string name;      // a key for JSON and CSV: "hpbw"
+    std::string quantity;  // "Beam width at half power"
+    std::string unit;
+    std::optional<double> predicted, measured, uncertainty;
+    std::string meaning;  // what the difference usually means, or that they agree
+};
+
+struct ScanAnalysis {
+    std::string source;
+    DriftScanFit fit;
+    double centreUtc_s = 0, transitUtc_s = 0;
+    std::vector<Comparison> rows;
+    std::vector<std::string> notes;  // assumptions, said beside the table
+};
+
+// Fits the recording's bump and compares it with the planner's prediction for its day: the
+// named source of the catalogue, or with no name the one whose transit lies nearest the bump.
+// Raises FitError or MeasureError with the reason when there is no answer.
+ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& station, PlannerSettings settings,
+                              const std::string& source = {});
+
+}  // namespace corvane::measure
