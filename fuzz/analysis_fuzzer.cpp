@@ -1,7 +1,7 @@
-// libFuzzer target: the analysis of a recording's readings (the drift-scan fit and the hot/cold
-// calibration) on random readings, and the power recording they are read from. Each gives an
-// answer with finite figures or refuses with a reason, never a crash and never a number from a
-// failed fit.
+// libFuzzer target: the analysis of a recording's readings (the drift-scan fit, the hot/cold
+// calibration and a line's baseline and fit) on random readings, and the power recording they
+// are read from. Each gives an answer with finite figures or refuses with a reason, never a
+// crash and never a number from a failed fit.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "calibration.h"
 #include "drift_fit.h"
+#include "line_analysis.h"
 #include "power_recording.h"
 
 namespace {
@@ -43,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const HotColdCalibration cal = CalibrateHotCold(cold, hot, 10, 290);
         for (double v : {cal.y, cal.yError, cal.receiver_K, cal.receiverError_K}) Finite(v);
     } catch (const CalibrationError&) {
+    }
+    try {
+        std::vector<double> v;
+        for (std::size_t k = 0; k < p.size(); ++k) v.push_back(-100 + double(k));
+        const LineAnalysis line = AnalyseLine(v, p, {{-100, -100 + double(p.size()) / 4}}, data[0] % 4, true);
+        for (double x : {line.peak, line.centre_kms, line.fwhm_kms, line.integral, *line.columnDensity_cm2}) Finite(x);
+    } catch (const LineError&) {
     }
     try {
         const PowerRecording r =

@@ -12,9 +12,10 @@ constexpr double kPi = 3.14159265358979323846;
 SignalGenerator::SignalGenerator(const SimulatedSky& sky) : sky_(sky), random_(sky.seed) {
     std::sort(sky_.switchTimes_s.begin(), sky_.switchTimes_s.end());
     if (sky_.lineAmplitude > 0 && sky_.lineFwhm_Hz > 0) {
-        // A Gaussian filter of the line's width, moved to its offset: h(n) = exp(-n^2/(2 s^2))
-        // has a Gaussian response of sigma_f = fs/(2 pi s).
-        const double sigmaF = sky_.lineFwhm_Hz / (2.0 * std::sqrt(2.0 * std::log(2.0)));
+        // A Gaussian filter moved to the line's offset: h(n) = exp(-n^2/(2 s^2)) has a Gaussian
+        // response of sigma_f = fs/(2 pi s). The line's FWHM is its power's, the square of that
+        // response, so the response is sqrt(2) wider.
+        const double sigmaF = std::sqrt(2.0) * sky_.lineFwhm_Hz / (2.0 * std::sqrt(2.0 * std::log(2.0)));
         const double s = sky_.sampleRate_Hz / (2.0 * kPi * sigmaF);
         const int half = static_cast<int>(std::ceil(4.0 * s));
         double sum = 0;

@@ -1,0 +1,116 @@
+// Baseline, moments and integral of a line.
+#include "line_analysis.h"
+
+#include <gsl/gsl_multifit.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "drift_fit.h"
+#include "hydrogen_line.h"
+
+namespace corvane::measure {
+namespace {
+
+bool LineFree(double v, const std::vector<VelocityRange>& ranges) {
+    return std::any_of(ranges.begin(), ranges.end(), [v](const VelocityRange& r) {
+        return v >= std::min(r.low_kms, r.high_kms) && v <= std::max(r.low_kms, r.high_kms);
+    });
+}
+
+// The polynomial through the line-free channels, by linear least squares; its value at every channel.
+std::vector<double> Baseline(const std::vector<double>& v, const std::vector<double>& s,
+                             const std::vector<VelocityRange>& lineFree, int order, double& rms) {
+    std::vector<std::size_t> free;
+    for (std::size_t k = 0; k < v.size(); ++k)
+        if (LineFree(v[k], lineFree)) free.push_back(k);
+    const std::size_t terms = std::size_t(order) + 1;
+    if (free.size() < terms + 2)
+        throw LineError("The spectrum has too few line-free channels for a baseline: mark ranges without the line.");
+    // Velocities scaled to [-1, 1] keep the powers of a high order from swamping each other.
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    const double mid = (*hi + *lo) / 2, half = std::max((*hi - *lo) / 2, 1e-12);
+    using Matrix = std::unique_ptr<gsl_matrix, decltype(&gsl_matrix_free)>;
+    using Vector = std::unique_ptr<gsl_vector, decltype(&gsl_vector_free)>;
+    Matrix X(gsl_matrix_alloc(free.size(), terms), &gsl_matrix_free),
+        cov(gsl_matrix_alloc(terms, terms), &gsl_matrix_free);
+    Vector y(gsl_vector_alloc(free.size()), &gsl_vector_free), c(gsl_vector_alloc(terms), &gsl_vector_free);
+    for (std::size_t i = 0; i < free.size(); ++i) {
+        const double x = (v[free[i]] - mid) / half;
+        double power = 1;
+        for (std::size_t j = 0; j < terms; ++j, power *= x) gsl_matrix_set(X.get(), i, j, power);
+        gsl_vector_set(y.get(), i, s[free[i]]);
+    }
+    std::unique_ptr<gsl_multifit_linear_workspace, decltype(&gsl_multifit_linear_free)> work(
+        gsl_multifit_linear_alloc(free.size(), terms), &gsl_multifit_linear_free);
+    double chi2 = 0;
+    gsl_multifit_linear(X.get(), y.get(), c.get(), cov.get(), &chi2, work.get());
+    rms = std::sqrt(chi2 / double(free.size() - terms));
+    std::vector<double> baseline;
+    for (const double vk : v) {
+        const double x = (vk - mid) / half;
+        double value = 0, power = 1;
+        for (std::size_t j = 0; j < terms; ++j, power *= x) value += gsl_vector_get(c.get(), j) * power;
+        baseline.push_back(value);
+    }
+    return baseline;
+}
+
+}  // namespace
+
+LineAnalysis AnalyseLine(const std::vector<double>& v, const std::vector<double>& s,
+                         const std::vector<VelocityRange>& lineFree, int order, bool inKelvin) {
+    if (v.size() != s.size() || v.size() < 8) throw LineError("The spectrum has too few channels for a line.");
+    for (std::size_t k = 0; k < v.size(); ++k)
+        if (!std::isfinite(v[k]) || !std::isfinite(s[k])) throw LineError("Every channel must be a number.");
+    if (order < 0 || order > 5) throw LineError("The baseline's order must lie from 0 to 5.");
+    LineAnalysis a;
+    const std::vector<double> baseline = Baseline(v, s, lineFree, order, a.baselineRms);
+    for (std::size_t k = 0; k < s.size(); ++k) a.line.push_back(s[k] - baseline[k]);
+
+    // The peak among the channels the line may be in.
+    std::size_t top = v.size();
+    for (std::size_t k = 0; k < v.size(); ++k)
+        if (!LineFree(v[k], lineFree) && (top == v.size() || a.line[k] > a.line[top])) top = k;
+    if (top == v.size() || !(a.line[top] > 5 * a.baselineRms))
+        throw LineError("The spectrum shows no line above its noise outside the line-free channels.");
+    // Peak, centre and width from a Gaussian fitted to the line (with a residual slope free),
+    // so that the noise on the highest channel does not bias them.
+    std::vector<double> vs = v, ls = a.line;
+    if (vs.front() > vs.back()) {
+        std::reverse(vs.begin(), vs.end());
+        std::reverse(ls.begin(), ls.end());
+    }
+    DriftScanFit fit;
+    try {
+        fit = FitDriftScan(vs, ls);
+    } catch (const FitError& e) {
+        if (e.Message().find("whole bump") != std::string::npos)
+            throw LineError("The line runs off the edge of the spectrum: widen the band or move the centre.");
+        throw LineError("The line could not be fitted: " + e.Message());
+    }
+    a.peak = fit.peak;
+    a.fwhm_kms = fit.fwhm_s;
+    a.fwhmError_kms = fit.fwhmError_s;
+    a.centreError_kms = fit.centreError_s;
+    const double middle = fit.centre_s;
+    const double channel_kms = std::fabs(v.back() - v.front()) / double(v.size() - 1);
+    double weight = 0, moment = 0;
+    std::size_t used = 0;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        if (std::fabs(v[k] - middle) > 2 * a.fwhm_kms) continue;
+        weight += a.line[k];
+        moment += a.line[k] * v[k];
+        ++used;
+    }
+    if (!(weight > 0))
+        throw LineError("The line's integral is not positive: its baseline does not follow the line-free channels.");
+    a.centre_kms = moment / weight;
+    a.integral = weight * channel_kms;
+    a.integralError = a.baselineRms * std::sqrt(double(used)) * channel_kms;
+    if (inKelvin) a.columnDensity_cm2 = hi::ColumnDensity_cm2(a.integral);
+    return a;
+}
+
+}  // namespace corvane::measure

@@ -1,0 +1,81 @@
+// The hydrogen line read off a spectrum measured through the real rtl_tcp protocol: a line
+// injected by the simulated receiver comes back at its velocity within one channel and with its
+// integral within 2 %; spectra that give no line are refused with the reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "hydrogen_line.h"
+#include "line_analysis.h"
+#include "loopback.h"
+
+namespace corvane::measure {
+namespace {
+
+using testing::RunToEnd;
+using testing::ServedSky;
+using testing::TemporaryFolder;
+
+TEST(LineAnalysis, RecoversAnInjectedLine) {
+    // 150 kHz above the rest frequency, 50 kHz wide, as high as the noise at its peak.
+    SimulatorSettings s;
+    s.sky.sampleRate_Hz = 1.024e6;
+    s.sky.noiseRms = 10;
+    s.sky.lineOffset_Hz = 150e3;
+    s.sky.lineFwhm_Hz = 50e3;
+    s.sky.lineAmplitude = 1.0;
+    ServedSky sky(s);
+    TemporaryFolder folder;
+    RunSettings r;
+    r.source.sampleRate_Hz = 1.024e6;
+    r.source.centre_Hz = hi::kRestFrequency_Hz;
+    r.tau_s = 0.1;
+    r.duration_s = 2.0;
+    r.channels = 1024;
+    r.framesPerSpectrum = 3000;
+    r.recording.enabled = false;
+    r.recording.folder = folder.Path().string();
+    RadiometerRun run(sky.Factory(), r);
+    const auto snapshot = RunToEnd(run);
+    ASSERT_TRUE(snapshot->spectrum) << snapshot->status.message;
+    const std::vector<double>& v = *snapshot->velocities_kms;
+    std::vector<double> spectrum(snapshot->spectrum->power.begin(), snapshot->spectrum->power.end());
+    // In units of the noise floor, so that the line's integral is amplitude x 1.064467 x FWHM.
+    const double floor = 2 * (100 + 1.0 / 12.0);
+    for (double& p : spectrum) p /= floor;
+    // Line-free: away from the line and from the band's edges, where the filter falls.
+    const LineAnalysis a = AnalyseLine(v, spectrum, {{-140, -70}, {10, 140}}, 1);
+    const double channel_kms = hi::VelocityResolution_kms(1e3);
+    EXPECT_NEAR(a.centre_kms, -31.659, channel_kms);
+    const double fwhm_kms = hi::VelocityResolution_kms(50e3);
+    EXPECT_NEAR(a.fwhm_kms, fwhm_kms, 2 * channel_kms);
+    const double expected = 1.0 * 1.064467 * fwhm_kms;
+    EXPECT_NEAR(a.integral, expected, 0.02 * expected);
+    EXPECT_FALSE(a.columnDensity_cm2);
+    EXPECT_NEAR(*AnalyseLine(v, spectrum, {{-140, -70}, {10, 140}}, 1, true).columnDensity_cm2,
+                hi::ColumnDensity_cm2(a.integral), 1);
+}
+
+TEST(LineAnalysis, SpectraWithoutALineAreRefused) {
+    std::vector<double> v, flat, edge;
+    for (int k = 0; k < 200; ++k) {
+        v.push_back(-100 + k);
+        flat.push_back(1 + 0.01 * std::sin(k * 2.3));
+        const double u = (v.back() - 99) / 10;
+        edge.push_back(flat.back() + std::exp(-2.772588722 * u * u));
+    }
+    const auto refused = [](const auto& call, const char* why) {
+        try {
+            call();
+            ADD_FAILURE() << "no error: " << why;
+        } catch (const LineError& e) {
+            EXPECT_NE(e.Message().find(why), std::string::npos) << e.Message();
+        }
+    };
+    refused([&] { AnalyseLine(v, flat, {}); }, "too few line-free channels");
+    refused([&] { AnalyseLine(v, flat, {{-100, -50}, {50, 100}}); }, "no line");
+    refused([&] { AnalyseLine(v, edge, {{-100, -50}}); }, "runs off the edge");
+}
+
+}  // namespace
+}  // namespace corvane::measure
