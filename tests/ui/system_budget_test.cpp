@@ -10,8 +10,10 @@
 #include <QtTest>
 
 #include "reference_station.h"
+#include "tplanner.h"
 #include "tsystembudget.h"
 #include "ui_mainform.h"
+#include "ui_planner.h"
 #include "ui_systembudget.h"
 
 using namespace corvane;
@@ -138,6 +140,15 @@ private slots:
         const QString result = Budget().Form().YResult->text();
         QVERIFY2(result.contains("Measured G/T"), qPrintable(result));
         QVERIFY(result.contains("compress"));  // over 10 dB on the Sun
+
+        // A new Sun flux typed in the Planner gives a new G/T at once, the rise standing.
+        Budget().show();
+        TPlanner& planner = window->Planner();
+        planner.show();
+        planner.Form().SunFlux->setText("200");
+        emit planner.Form().SunFlux->textEdited("200");
+        QVERIFY(Budget().Form().YResult->text() != result);
+        QVERIFY(Budget().Form().YResult->text().contains("Measured G/T"));
     }
 };
 

@@ -436,6 +436,10 @@ StationLink TMainWindow::Link() {
     link.setToolText = [this](const std::string& key, const std::string& text) {
         tools_[key] = text;
         UpdateCaption();
+        // The tools read each other's texts (the budget's measured G/T the planner's Sun flux and
+        // day, the planner's Moon the budget's sky): an open one follows the other's edits at once.
+        if (key.rfind("planner.", 0) == 0 && systemBudget_ && systemBudget_->isVisible()) systemBudget_->Recompute();
+        if (key.rfind("budget.", 0) == 0 && planner_ && planner_->isVisible()) planner_->Recompute();
     };
     link.useNoiseFigure = [this](const std::string& text) {
         form_->Form().NoiseFigure->setText(QString::fromStdString(text));
