@@ -96,17 +96,17 @@ LineAnalysis AnalyseLine(const std::vector<double>& v, const std::vector<double>
     a.centreError_kms = fit.centreError_s;
     const double middle = fit.centre_s;
     const double channel_kms = std::fabs(v.back() - v.front()) / double(v.size() - 1);
-    double weight = 0, moment = 0;
+    double weight = 0;
     std::size_t used = 0;
     for (std::size_t k = 0; k < v.size(); ++k) {
         if (std::fabs(v[k] - middle) > 2 * a.fwhm_kms) continue;
         weight += a.line[k];
-        moment += a.line[k] * v[k];
         ++used;
     }
     if (!(weight > 0))
         throw LineError("The line's integral is not positive: its baseline does not follow the line-free channels.");
-    a.centre_kms = moment / weight;
+    // The fitted centre: the first moment would carry the noise of every channel in the window.
+    a.centre_kms = fit.centre_s;
     a.integral = weight * channel_kms;
     a.integralError = a.baselineRms * std::sqrt(double(used)) * channel_kms;
     if (inKelvin) a.columnDensity_cm2 = hi::ColumnDensity_cm2(a.integral);

@@ -25,7 +25,7 @@ struct LineAnalysis {
     std::vector<double> line;  // the spectrum less its baseline, channel by channel
     double baselineRms = 0;    // the scatter of the line-free channels about the baseline
     double peak = 0;           // in the spectrum's units (kelvin once calibrated)
-    double centre_kms = 0;     // the line's first moment
+    double centre_kms = 0;
     double centreError_kms = 0;
     double fwhm_kms = 0;  // peak and width from a Gaussian fitted to the line
     double fwhmError_kms = 0;

@@ -17,22 +17,24 @@ using testing::ServedSky;
 using testing::TemporaryFolder;
 
 TEST(LineAnalysis, RecoversAnInjectedLine) {
-    // 150 kHz above the rest frequency, 50 kHz wide, as high as the noise at its peak.
+    // 50 kHz above the rest frequency, 15 kHz wide, as high as the noise at its peak; sampled at
+    // 250 kS/s, which every build processes as fast as it comes, sanitizers included.
+    constexpr double kRate = 250e3;
     SimulatorSettings s;
-    s.sky.sampleRate_Hz = 1.024e6;
+    s.sky.sampleRate_Hz = kRate;
     s.sky.noiseRms = 10;
-    s.sky.lineOffset_Hz = 150e3;
-    s.sky.lineFwhm_Hz = 50e3;
+    s.sky.lineOffset_Hz = 50e3;
+    s.sky.lineFwhm_Hz = 15e3;
     s.sky.lineAmplitude = 1.0;
     ServedSky sky(s);
     TemporaryFolder folder;
     RunSettings r;
-    r.source.sampleRate_Hz = 1.024e6;
+    r.source.sampleRate_Hz = kRate;
     r.source.centre_Hz = hi::kRestFrequency_Hz;
     r.tau_s = 0.1;
     r.duration_s = 2.0;
-    r.channels = 1024;
-    r.framesPerSpectrum = 3000;
+    r.channels = 256;
+    r.framesPerSpectrum = 1500;
     r.recording.enabled = false;
     r.recording.folder = folder.Path().string();
     RadiometerRun run(sky.Factory(), r);
@@ -44,16 +46,16 @@ TEST(LineAnalysis, RecoversAnInjectedLine) {
     const double floor = 2 * (100 + 1.0 / 12.0);
     for (double& p : spectrum) p /= floor;
     // Line-free: away from the line and from the band's edges, where the filter falls.
-    const LineAnalysis a = AnalyseLine(v, spectrum, {{-140, -70}, {10, 140}}, 1);
-    const double channel_kms = hi::VelocityResolution_kms(1e3);
-    EXPECT_NEAR(a.centre_kms, -31.659, channel_kms);
-    const double fwhm_kms = hi::VelocityResolution_kms(50e3);
+    const std::vector<VelocityRange> lineFree{{-24, -20}, {0, 24}};
+    const LineAnalysis a = AnalyseLine(v, spectrum, lineFree, 1);
+    const double channel_kms = hi::VelocityResolution_kms(kRate / 256);
+    EXPECT_NEAR(a.centre_kms, hi::RadioVelocity_kms(hi::kRestFrequency_Hz + 50e3), channel_kms);
+    const double fwhm_kms = hi::VelocityResolution_kms(15e3);
     EXPECT_NEAR(a.fwhm_kms, fwhm_kms, 2 * channel_kms);
     const double expected = 1.0 * 1.064467 * fwhm_kms;
     EXPECT_NEAR(a.integral, expected, 0.02 * expected);
     EXPECT_FALSE(a.columnDensity_cm2);
-    EXPECT_NEAR(*AnalyseLine(v, spectrum, {{-140, -70}, {10, 140}}, 1, true).columnDensity_cm2,
-                hi::ColumnDensity_cm2(a.integral), 1);
+    EXPECT_NEAR(*AnalyseLine(v, spectrum, lineFree, 1, true).columnDensity_cm2, hi::ColumnDensity_cm2(a.integral), 1);
 }
 
 TEST(LineAnalysis, SpectraWithoutALineAreRefused) {
