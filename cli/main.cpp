@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "calc_output.h"
 #include "numeric_environment.h"
@@ -58,19 +59,23 @@ void ApplySet(Setup& setup, const std::string& assignment) {
     throw CLI::ValidationError("--set", "no field is named \"" + key + "\"; the fields are:\n" + FieldNames());
 }
 
-// A tool's figures need the main window's calculation first: its failure ends the run with 1,
-// a tool input that is not usable with 2.
+// The main window's calculation, which the tools start from; its failure is said as the error
+// box says it, and nothing is returned.
+std::optional<CalculationFigures> StationCalculation(const Setup& setup) {
+    SilentSink quiet([](const std::string& text) { std::cerr << text << "\n"; });
+    try {
+        return RunCalculationCycle(SetupReader(setup), quiet);
+    } catch (const Exception& e) {
+        std::cerr << ErrorBoxText(e.Message()) << "\n";
+        return std::nullopt;
+    }
+}
+
 // A recording's drift scan beside the setup's prediction. A recording that does not read is
 // bad usage (2); a scan that gives no answer, like a calculation that fails, ends with 1.
 int RunAnalysis(const Setup& setup, OutputFormat format, const std::string& recordingPath, const std::string& source) {
-    SilentSink quiet([](const std::string& text) { std::cerr << text << "\n"; });
-    CalculationFigures f;
-    try {
-        f = RunCalculationCycle(SetupReader(setup), quiet);
-    } catch (const Exception& e) {
-        std::cerr << ErrorBoxText(e.Message()) << "\n";
-        return kCalculationFailed;
-    }
+    const std::optional<CalculationFigures> f = StationCalculation(setup);
+    if (!f) return kCalculationFailed;
     std::vector<TextProblem> problems;
     const PlannerSettings planner = PlannerOf(setup.tools, problems);
     for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";
@@ -83,7 +88,7 @@ int RunAnalysis(const Setup& setup, OutputFormat format, const std::string& reco
         return kBadUsage;
     }
     try {
-        const measure::ScanAnalysis a = measure::AnalyseDriftScan(recording, StationOf(f), planner, source);
+        const measure::ScanAnalysis a = measure::AnalyseDriftScan(recording, StationOf(*f), planner, source);
         std::cout << FormatComparisons(a.rows, format);
         for (const std::string& n : a.notes) std::cerr << "corvane-calc: note: " << n << "\n";
     } catch (const Exception& e) {
@@ -93,19 +98,15 @@ int RunAnalysis(const Setup& setup, OutputFormat format, const std::string& reco
     return 0;
 }
 
+// A tool's figures need the main window's calculation first: its failure ends the run with 1,
+// a tool input that is not usable with 2.
 int RunTool(const Setup& setup, OutputFormat format, bool budget, const std::string& solve) {
-    SilentSink quiet([](const std::string& text) { std::cerr << text << "\n"; });
-    CalculationFigures f;
-    try {
-        f = RunCalculationCycle(SetupReader(setup), quiet);
-    } catch (const Exception& e) {
-        std::cerr << ErrorBoxText(e.Message()) << "\n";
-        return kCalculationFailed;
-    }
-    const Station station = StationOf(f);
+    const std::optional<CalculationFigures> f = StationCalculation(setup);
+    if (!f) return kCalculationFailed;
+    const Station station = StationOf(*f);
     std::vector<TextProblem> problems;
     const PlannerSettings planner = PlannerOf(setup.tools, problems);
-    const BudgetInputs inputs = BudgetOf(setup.tools, station, f.antenna.Dia, problems);
+    const BudgetInputs inputs = BudgetOf(setup.tools, station, f->antenna.Dia, problems);
     const auto y = budget ? YFactorOf(setup.tools, station, planner, problems) : std::nullopt;
     if (!problems.empty()) {
         for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";

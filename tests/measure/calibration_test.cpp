@@ -10,9 +10,7 @@ namespace corvane::measure {
 namespace {
 
 using testing::AllIntegrations;
-using testing::RunToEnd;
-using testing::ServedSky;
-using testing::TemporaryFolder;
+using testing::MeasureSky;
 
 // Cold for the first 2 s, hot for the next 2 s, at a true Y of 3.545: with the hot load at
 // 290 K and the cold sky at 10 K that is a 100 K receiver.
@@ -23,18 +21,12 @@ HotColdCalibration Measured(double rms) {
     s.sky.hotRatio = 3.545;
     s.sky.switchTimes_s = {2.0};
     s.stopAfter = std::uint64_t(4 * 1.024e6);
-    ServedSky sky(s);
-    TemporaryFolder folder;
     RunSettings r;
-    r.source.sampleRate_Hz = 1.024e6;
     r.tau_s = 0.05;
     r.duration_s = 4;
     r.channels = 1024;
-    r.recording.enabled = false;
-    r.recording.folder = folder.Path().string();
-    RadiometerRun run(sky.Factory(), r);
     std::vector<Integration> cold, hot;
-    for (const Integration& i : AllIntegrations(*RunToEnd(run))) {
+    for (const Integration& i : AllIntegrations(*MeasureSky(s, r))) {
         const double t = double(i.firstIndex) / 1.024e6;
         if (t > 0.2 && t < 1.8) cold.push_back(i);  // clear of the switch and the stream's start
         if (t > 2.2 && t < 3.9) hot.push_back(i);

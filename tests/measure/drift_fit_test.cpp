@@ -14,9 +14,7 @@ namespace corvane::measure {
 namespace {
 
 using testing::AllIntegrations;
-using testing::RunToEnd;
-using testing::ServedSky;
-using testing::TemporaryFolder;
+using testing::MeasureSky;
 
 struct Scan {
     std::vector<double> t, p;
@@ -31,18 +29,12 @@ Scan Measured(double drift_perHour) {
     s.sky.bumpCentre_s = 2.5;
     s.sky.gainDrift_perHour = drift_perHour;
     s.stopAfter = std::uint64_t(5 * 1.024e6);
-    ServedSky sky(s);
-    TemporaryFolder folder;
     RunSettings r;
-    r.source.sampleRate_Hz = 1.024e6;
     r.tau_s = 0.05;
     r.duration_s = 5;
     r.channels = 1024;
-    r.recording.enabled = false;
-    r.recording.folder = folder.Path().string();
-    RadiometerRun run(sky.Factory(), r);
     Scan scan;
-    for (const Integration& i : AllIntegrations(*RunToEnd(run))) {
+    for (const Integration& i : AllIntegrations(*MeasureSky(s, r))) {
         scan.t.push_back((double(i.firstIndex) + double(i.samples) / 2) / 1.024e6);
         scan.p.push_back(i.power);
     }

@@ -12,9 +12,7 @@
 namespace corvane::measure {
 namespace {
 
-using testing::RunToEnd;
-using testing::ServedSky;
-using testing::TemporaryFolder;
+using testing::MeasureSky;
 
 TEST(LineAnalysis, RecoversAnInjectedLine) {
     // 50 kHz above the rest frequency, 15 kHz wide, as high as the noise at its peak; sampled at
@@ -26,19 +24,13 @@ TEST(LineAnalysis, RecoversAnInjectedLine) {
     s.sky.lineOffset_Hz = 50e3;
     s.sky.lineFwhm_Hz = 15e3;
     s.sky.lineAmplitude = 1.0;
-    ServedSky sky(s);
-    TemporaryFolder folder;
     RunSettings r;
-    r.source.sampleRate_Hz = kRate;
     r.source.centre_Hz = hi::kRestFrequency_Hz;
     r.tau_s = 0.1;
     r.duration_s = 2.0;
     r.channels = 256;
     r.framesPerSpectrum = 1500;
-    r.recording.enabled = false;
-    r.recording.folder = folder.Path().string();
-    RadiometerRun run(sky.Factory(), r);
-    const auto snapshot = RunToEnd(run);
+    const auto snapshot = MeasureSky(s, r);
     ASSERT_TRUE(snapshot->spectrum) << snapshot->status.message;
     const std::vector<double>& v = *snapshot->velocities_kms;
     std::vector<double> spectrum(snapshot->spectrum->power.begin(), snapshot->spectrum->power.end());

@@ -71,4 +71,16 @@ inline std::shared_ptr<const Snapshot> RunToEnd(RadiometerRun& run, double limit
     return run.Latest();
 }
 
+// A whole run of the simulated sky `sky` through the real protocol, nothing recorded: the
+// settings' sample rate is the sky's.
+inline std::shared_ptr<const Snapshot> MeasureSky(const SimulatorSettings& sky, RunSettings settings) {
+    ServedSky served(sky);
+    TemporaryFolder folder;
+    settings.source.sampleRate_Hz = sky.sky.sampleRate_Hz;
+    settings.recording.enabled = false;
+    settings.recording.folder = folder.Path().string();
+    RadiometerRun run(served.Factory(), settings);
+    return RunToEnd(run);
+}
+
 }  // namespace corvane::measure::testing

@@ -66,10 +66,9 @@ bool WriteAtomically(const QString& path, const std::function<bool(QIODevice&)>&
 
 QString WithSuffix(const QString& chosen, const QString& suffix) {
     if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+    // The name without its trailing dots: "new." saves "new.corvane", not "new..corvane".
     QString path = chosen;
-    while (path.endsWith('.') && !QFileInfo(path).fileName().isEmpty() && QFileInfo(path).fileName() != "." &&
-           QFileInfo(path).fileName() != "..")
-        path.chop(1);
+    while (path.endsWith('.') && !path.endsWith("/.")) path.chop(1);
     return path + suffix;
 }
 
