@@ -20,7 +20,7 @@
 #include "numeric_environment.h"
 #include "result_tables.h"
 #include "revision.h"
-#include "scan_analysis.h"
+#include "recording_analysis.h"
 #include "setup_file.h"
 #include "station_texts.h"
 #include "tool_output.h"
@@ -71,15 +71,13 @@ std::optional<CalculationFigures> StationCalculation(const Setup& setup) {
     }
 }
 
-// A recording's drift scan beside the setup's prediction. A recording that does not read is
-// bad usage (2); a scan that gives no answer, like a calculation that fails, ends with 1.
-int RunAnalysis(const Setup& setup, OutputFormat format, const std::string& recordingPath, const std::string& source) {
+// A recording's calibration and drift scan beside the setup's prediction. A recording or a
+// setup text that does not read is bad usage (2); a recording that gives no answer, like a
+// calculation that fails, ends with 1.
+int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPath, const std::string& source) {
     const std::optional<CalculationFigures> f = StationCalculation(setup);
     if (!f) return kCalculationFailed;
-    std::vector<TextProblem> problems;
-    const PlannerSettings planner = PlannerOf(setup.tools, problems);
-    for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";
-    if (!problems.empty()) return kBadUsage;
+    if (!source.empty()) setup.tools["radiometer.scanSource"] = source;
     measure::PowerRecording recording;
     try {
         recording = measure::ReadPowerRecording(recordingPath);
@@ -88,9 +86,12 @@ int RunAnalysis(const Setup& setup, OutputFormat format, const std::string& reco
         return kBadUsage;
     }
     try {
-        const measure::ScanAnalysis a = measure::AnalyseDriftScan(recording, StationOf(*f), planner, source);
-        std::cout << FormatComparisons(a.rows, format);
-        for (const std::string& n : a.notes) std::cerr << "corvane-calc: note: " << n << "\n";
+        std::vector<TextProblem> problems;
+        const auto a = measure::AnalyseRecording(recording, setup.tools, *f, problems);
+        for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";
+        if (!a) return kBadUsage;
+        std::cout << FormatComparisons(a->scan.rows, format);
+        for (const std::string& n : a->scan.notes) std::cerr << "corvane-calc: note: " << n << "\n";
     } catch (const Exception& e) {
         std::cerr << "corvane-calc: " << e.Message() << "\n";
         return kCalculationFailed;

@@ -56,6 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const PowerRecording r =
             ParsePowerRecording(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz-power.csv");
         for (const PowerReading& reading : r.readings) Finite(reading.utc_s);
+        // The first two readings' times bound the loads, as a user might mark them.
+        if (r.readings.size() >= 2) {
+            const double a = r.readings[0].elapsed_s, b = r.readings[1].elapsed_s;
+            const HotColdCalibration cal = CalibrateRecording(r, {0, a}, {a + 1e-9, b}, 10, 290);
+            for (double v : {cal.y, cal.yError, cal.receiver_K, cal.receiverError_K}) Finite(v);
+        }
     } catch (const MeasureError&) {
     }
     return 0;

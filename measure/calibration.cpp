@@ -77,4 +77,23 @@ HotColdCalibration CalibrateHotCold(const std::vector<Integration>& cold, const 
     return cal;
 }
 
+HotColdCalibration CalibrateRecording(const PowerRecording& recording, TimeInterval cold, TimeInterval hot,
+                                      double tCold_K, double tHot_K) {
+    const auto within = [&](TimeInterval interval) {
+        std::vector<Integration> chosen;
+        for (const PowerReading& r : recording.readings)
+            if (r.elapsed_s >= interval.from_s && r.elapsed_s <= interval.to_s) {
+                Integration i;
+                i.power = r.power;
+                i.adcRms = r.adcRms;
+                i.clippedFraction = r.clippedFraction;
+                chosen.push_back(i);
+            }
+        return chosen;
+    };
+    if (cold.from_s <= hot.to_s && hot.from_s <= cold.to_s)
+        throw CalibrationError("The cold and the hot interval overlap.");
+    return CalibrateHotCold(within(cold), within(hot), tCold_K, tHot_K);
+}
+
 }  // namespace corvane::measure

@@ -9,6 +9,7 @@
 
 #include "measure_error.h"
 #include "power.h"
+#include "power_recording.h"
 
 namespace corvane::measure {
 
@@ -35,5 +36,14 @@ struct HotColdCalibration {
 
 HotColdCalibration CalibrateHotCold(const std::vector<Integration>& cold, const std::vector<Integration>& hot,
                                     double tCold_K, double tHot_K);
+
+// A stretch of a recording, in seconds from its start, both ends included.
+struct TimeInterval {
+    double from_s = 0, to_s = 0;
+};
+
+// The calibration from two intervals of a recording; its gap rows are not in them.
+HotColdCalibration CalibrateRecording(const PowerRecording& recording, TimeInterval cold, TimeInterval hot,
+                                      double tCold_K, double tHot_K);
 
 }  // namespace corvane::measure

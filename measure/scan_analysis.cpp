@@ -34,10 +34,82 @@ std::string Relative(double measured, double predicted, double uncertainty, cons
     return d > 0 ? more : less;
 }
 
+
+const char* const kLessEfficient =
+    "Less than predicted: lower aperture efficiency (feed focus, illumination), a noisier receiver than "
+    "budgeted, or the source off the beam's centre in declination.";
+
+// Uncalibrated: the rise T_A / Tsys, and the efficiency it implies if Tsys is as predicted.
+void CompareRise(ScanAnalysis& a, const Station& station, const SourceRow& row, double baseline) {
+    const double ratio = a.fit.peak / baseline, ratioError = a.fit.peakError / baseline;
+    const double predictedRatio = row.antenna_K / station.tsys_K;
+    a.rows.push_back(
+        {"rise", "Rise on the source, T_A / Tsys", "", predictedRatio, ratio, ratioError,
+         Relative(ratio, predictedRatio, ratioError,
+                  "More than predicted: the budget is pessimistic, or the source is brighter (a flaring Sun).",
+                  kLessEfficient, 0.1)});
+    const double efficiency = station.efficiency * ratio / predictedRatio;
+    const double efficiencyError = station.efficiency * ratioError / predictedRatio;
+    a.rows.push_back({"efficiency", "Aperture efficiency (with Tsys as predicted)", "%", station.efficiency * 100,
+                      efficiency * 100, efficiencyError * 100,
+                      Relative(efficiency, station.efficiency, efficiencyError, "Better than assumed.",
+                               "Worse than assumed: look at the feed's focus and illumination.", 0.1)});
+    a.notes.push_back("Scan of " + a.source + "; the power is uncalibrated, so the rise is read against the baseline.");
+}
+
+// G/T of an effective area and a system temperature, dB/K.
+double GOverT_dBK(double effectiveArea_m2, double tsys_K, double frequency_MHz) {
+    const double wavelength_m = physics::kSpeedOfLight / (frequency_MHz * 1e6);
+    return 10 * std::log10(4 * physics::kPi * effectiveArea_m2 / (wavelength_m * wavelength_m) / tsys_K);
+}
+
+// Calibrated: Tsys off the source, the source's T_A at the peak, the aperture efficiency from
+// the catalogue's flux, and G/T from both.
+void CompareInKelvin(ScanAnalysis& a, const Station& station, const SourceRow& row, const HotColdCalibration& cal,
+                     double baseline) {
+    const double perPower_K = (cal.tHot_K - cal.tCold_K) / (cal.hotPower - cal.coldPower);
+    const double scaleError = cal.yError / (cal.y - 1);  // relative, of the kelvin per power
+    const double tsys = cal.receiver_K + cal.Kelvin(baseline);  // the receiver's noise and what it sees
+    const double tsysError = cal.receiverError_K;
+    a.rows.push_back({"tsys", "System temperature, off the source", "K", station.tsys_K, tsys, tsysError,
+                      Relative(tsys, station.tsys_K, tsysError,
+                               "Hotter than budgeted: a lossy feed or cable, an LNA below its data sheet, "
+                               "interference, or ground in the sidelobes.",
+                               "Colder than budgeted: the budget is pessimistic (or the cold load's temperature "
+                               "is set too low).",
+                               0.1)});
+    const double antenna = a.fit.peak * perPower_K;
+    const double antennaError = antenna * std::hypot(a.fit.peakError / a.fit.peak, scaleError);
+    a.rows.push_back({"antenna", "Source's antenna temperature at the peak", "K", row.antenna_K, antenna,
+                      antennaError,
+                      Relative(antenna, row.antenna_K, antennaError,
+                               "More than predicted: the source is brighter than the catalogue's (a flaring Sun), "
+                               "or the hot load is set too warm.",
+                               kLessEfficient, 0.1)});
+    const double efficiency = station.efficiency * antenna / row.antenna_K;
+    const double efficiencyError = station.efficiency * antennaError / row.antenna_K;
+    a.rows.push_back({"efficiency", "Aperture efficiency", "%", station.efficiency * 100, efficiency * 100,
+                      efficiencyError * 100,
+                      Relative(efficiency, station.efficiency, efficiencyError, "Better than assumed.",
+                               "Worse than assumed: look at the feed's focus and illumination.", 0.1)});
+    const double predictedGT = GOverT_dBK(station.effectiveArea_m2, station.tsys_K, station.frequency_MHz);
+    const double measuredArea = station.effectiveArea_m2 * efficiency / station.efficiency;
+    const double measuredGT = GOverT_dBK(measuredArea, tsys, station.frequency_MHz);
+    const double gtError = 10 / std::log(10.0) * std::hypot(efficiencyError / efficiency, tsysError / tsys);
+    a.rows.push_back({"gt", "G/T", "dB/K", predictedGT, measuredGT, gtError,
+                      Relative(measuredGT, predictedGT, gtError, "Better than the design.",
+                               "Worse than the design: see the efficiency and the system temperature above.", 0)});
+    char method[200];
+    std::snprintf(method, sizeof method, "Calibrated hot/cold: Y = %.4f, T_rx = %.1f K, loads %.1f K and %.1f K.",
+                  cal.y, cal.receiver_K, cal.tCold_K, cal.tHot_K);
+    a.notes.push_back("Scan of " + a.source + ". " + method);
+    for (const std::string& w : cal.warnings) a.notes.push_back("Calibration: " + w);
+}
+
 }  // namespace
 
 ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& station, PlannerSettings settings,
-                              const std::string& source) {
+                              const std::string& source, const HotColdCalibration* calibration) {
     ScanAnalysis a;
     std::vector<double> t, p;
     for (const PowerReading& r : recording.readings) {
@@ -82,22 +154,10 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& st
                       late_s * rate_degPerSecond, a.fit.centreError_s * rate_degPerSecond,
                       "The offset the transit time implies on the sky."});
     const double baseline = a.fit.baseline + a.fit.slope * a.fit.centre_s;
-    const double ratio = a.fit.peak / baseline, ratioError = a.fit.peakError / baseline;
-    const double predictedRatio = row->antenna_K / station.tsys_K;
-    a.rows.push_back(
-        {"rise", "Rise on the source, T_A / Tsys", "", predictedRatio, ratio, ratioError,
-         Relative(ratio, predictedRatio, ratioError,
-                  "More than predicted: the budget is pessimistic, or the source is brighter (a flaring Sun).",
-                  "Less than predicted: lower aperture efficiency (feed focus, illumination), a noisier "
-                  "receiver than budgeted, or the source off the beam's centre in declination.",
-                  0.1)});
-    const double efficiency = station.efficiency * ratio / predictedRatio;
-    a.rows.push_back(
-        {"efficiency", "Aperture efficiency (with Tsys as predicted)", "%", station.efficiency * 100, efficiency * 100,
-         station.efficiency * ratioError / predictedRatio * 100,
-         Relative(efficiency, station.efficiency, station.efficiency * ratioError / predictedRatio,
-                  "Better than assumed.", "Worse than assumed: look at the feed's focus and illumination.", 0.1)});
-    a.notes.push_back("Scan of " + a.source + "; the power is uncalibrated, so the rise is read against the baseline.");
+    if (calibration)
+        CompareInKelvin(a, station, *row, *calibration, baseline);
+    else
+        CompareRise(a, station, *row, baseline);
     for (const std::string& n : row->notes) a.notes.push_back(a.source + ": " + n);
     return a;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration.h"
 #include "drift_fit.h"
 #include "planner.h"
 #include "power_recording.h"
@@ -31,8 +32,10 @@ struct ScanAnalysis {
 
 // Fits the recording's bump and compares it with the planner's prediction for its day: the
 // named source of the catalogue, or with no name the one whose transit lies nearest the bump.
+// With a calibration the system temperature, the source's antenna temperature, the aperture
+// efficiency and G/T are measured in kelvin; without one only the rise over the baseline is.
 // Raises FitError or MeasureError with the reason when there is no answer.
 ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& station, PlannerSettings settings,
-                              const std::string& source = {});
+                              const std::string& source = {}, const HotColdCalibration* calibration = nullptr);
 
 }  // namespace corvane::measure

@@ -128,6 +128,13 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.spectrum", "Spectrum average (s)", "10"},
         {"radiometer.folder", "Record into", ""},  // empty: the dated folder
         {"radiometer.raw", "Raw I/Q", "no"},
+        // What a finished power recording is analysed with.
+        {"radiometer.analyse", "Power recording", ""},
+        {"radiometer.cold", "Cold interval (s)", ""},  // "0-10": seconds from the start; empty: uncalibrated
+        {"radiometer.hot", "Hot interval (s)", ""},
+        {"radiometer.tCold", "Cold load (K)", ""},  // empty: the budget's sky at the antenna
+        {"radiometer.tHot", "Hot load (K)", "290"},
+        {"radiometer.scanSource", "Source scanned", ""},  // empty: the one transiting nearest
     };
     return kInputs;
 }

@@ -206,7 +206,7 @@ start = transit.timestamp() - 2 * drift
 randomness = random.Random(5)
 
 
-def recording(path, height):
+def recording(path, height, hot_until=0, hot_ratio=2):
     with open(path, "w") as out:
         out.write("# Corvane total-power recording (test)\n# start_utc: %s\n" % datetime.datetime.fromtimestamp(
             start, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000Z"))
@@ -214,6 +214,8 @@ def recording(path, height):
         for k in range(int(4 * drift)):
             u = (k - 2 * drift) / drift
             p = 1000 * (1 + height * math.exp(-4 * math.log(2) * u * u) + randomness.gauss(0, 0.0005))
+            if k < hot_until:
+                p *= hot_ratio
             when = datetime.datetime.fromtimestamp(start + k, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000Z")
             out.write("%s,%d,%.6f,10,0,2400000,,\n" % (when, k, p))
 
@@ -233,6 +235,35 @@ with tempfile.TemporaryDirectory() as d:
     recording(flat, 0)
     r = run(REFERENCE, "--analyse", flat)
     check(r.returncode == 1 and "no bump" in r.stderr and r.stdout == "", "no bump: %d %r" % (r.returncode, r.stderr))
+    # Calibrated: a hot load for the first half drift time, then the sky as the cold load. With
+    # the sky at 10 K and Y = 2, the hot load that gives the predicted Tsys is Tsys + 10 K; the
+    # source then reads its predicted antenna temperature, and the efficiency and G/T agree.
+    tsys = float(budget["SystemTemp"]["text"])
+    calibrated = os.path.join(d, "calibrated-power.csv")
+    recording(calibrated, rise, hot_until=int(drift / 2))
+    doc = json.load(open(REFERENCE))
+    doc.setdefault("tools", {}).update({"radiometer.hot": "0-%d" % (int(drift / 2) - 1),
+                                        "radiometer.cold": "%d-%d" % (int(drift / 2) + 1, int(drift) - 1),
+                                        "radiometer.tCold": "10", "radiometer.tHot": "%.6f" % (tsys + 10)})
+    setup = os.path.join(d, "calibrated.corvane")
+    json.dump(doc, open(setup, "w"))
+    r = run(setup, "--analyse", calibrated, "--source", "Cas A", "--format", "json")
+    check(r.returncode == 0, "calibrated: %d %r" % (r.returncode, r.stderr))
+    table = json.loads(r.stdout)
+    for key in ["tsys", "antenna", "efficiency", "gt", "hpbw"]:
+        check(table[key]["What it usually means"] == "Measurement and prediction agree.", "%s: %r" % (key, table[key]))
+    check(abs(float(table["tsys"]["Measured"]) / tsys - 1) < 0.01, "Tsys: %r" % table["tsys"])
+    check(abs(float(table["antenna"]["Measured"]) / float(cas["Ta (K)"]) - 1) < 0.05, "T_A: %r" % table["antenna"])
+    said = re.search(r"Calibrated hot/cold: Y = ([0-9.]+)", r.stderr)
+    check(said and abs(float(said.group(1)) / 2 - 1) < 0.002, "the calibration is said: %r" % r.stderr)
+    doc["tools"]["radiometer.hot"] = doc["tools"]["radiometer.cold"]
+    json.dump(doc, open(setup, "w"))
+    r = run(setup, "--analyse", calibrated)
+    check(r.returncode == 1 and "overlap" in r.stderr and r.stdout == "", "overlap: %d %r" % (r.returncode, r.stderr))
+    doc["tools"]["radiometer.hot"] = "soon"
+    json.dump(doc, open(setup, "w"))
+    r = run(setup, "--analyse", calibrated)
+    check(r.returncode == 2 and "radiometer.hot" in r.stderr, "bad interval: %d %r" % (r.returncode, r.stderr))
     r = run(REFERENCE, "--analyse", os.path.join(d, "none.csv"))
     check(r.returncode == 2 and "cannot be opened" in r.stderr, "no recording: %r" % r.stderr)
     r = run(REFERENCE, "--analyse", REFERENCE)
