@@ -18,9 +18,9 @@
 
 #include "calc_output.h"
 #include "numeric_environment.h"
+#include "recording_analysis.h"
 #include "result_tables.h"
 #include "revision.h"
-#include "recording_analysis.h"
 #include "setup_file.h"
 #include "station_texts.h"
 #include "tool_output.h"

@@ -28,27 +28,8 @@ std::string FormatRows(const std::vector<TextRow>& rows, OutputFormat format) {
     return out;
 }
 
-namespace {
-
-std::string Shown(const std::optional<double>& value) {
-    if (!value) return "";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", *value);
-    return text;
-}
-
-}  // namespace
-
 std::string FormatComparisons(const std::vector<measure::Comparison>& rows, OutputFormat format) {
-    const std::vector<std::string> header{
-        "Quantity", "Predicted", "Measured", "Uncertainty", "Difference", "Unit", "What it usually means"};
-    std::vector<std::vector<std::string>> table;
-    for (const measure::Comparison& c : rows) {
-        const std::optional<double> difference =
-            c.predicted && c.measured ? std::optional<double>(*c.measured - *c.predicted) : std::nullopt;
-        table.push_back({c.quantity, Shown(c.predicted), Shown(c.measured), Shown(c.uncertainty), Shown(difference),
-                         c.unit, c.meaning});
-    }
+    const auto [header, table] = measure::ComparisonTexts(rows);
     if (format == OutputFormat::Csv) {
         std::string csv = CsvRecord(header);
         for (const auto& row : table) csv += CsvRecord(row);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "utc_time.h"
+
 namespace corvane::measure {
 namespace {
 
@@ -77,12 +79,22 @@ HotColdCalibration CalibrateHotCold(const std::vector<Integration>& cold, const 
     return cal;
 }
 
+std::string CalibrationText(const HotColdCalibration& cal, double madeUtc_s, const std::string& from) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "hot/cold (%.1f K and %.1f K) at %s from %s: Y = %.4f, T_rx = %.1f +- %.1f K; Tsys = power x %.6g K "
+                  "while the gain stays as it was",
+                  cal.tHot_K, cal.tCold_K, FormatUtc(madeUtc_s, 0).c_str(), from.c_str(), cal.y, cal.receiver_K,
+                  cal.receiverError_K, cal.KelvinPerPower());
+    return text;
+}
+
 HotColdCalibration CalibrateRecording(const PowerRecording& recording, TimeInterval cold, TimeInterval hot,
                                       double tCold_K, double tHot_K) {
     const auto within = [&](TimeInterval interval) {
         std::vector<Integration> chosen;
         for (const PowerReading& r : recording.readings)
-            if (r.elapsed_s >= interval.from_s && r.elapsed_s <= interval.to_s) {
+            if (interval.Holds(r.elapsed_s)) {
                 Integration i;
                 i.power = r.power;
                 i.adcRms = r.adcRms;
@@ -91,7 +103,7 @@ HotColdCalibration CalibrateRecording(const PowerRecording& recording, TimeInter
             }
         return chosen;
     };
-    if (cold.from_s <= hot.to_s && hot.from_s <= cold.to_s)
+    if (cold.from_s < hot.to_s && hot.from_s < cold.to_s)
         throw CalibrationError("The cold and the hot interval overlap.");
     return CalibrateHotCold(within(cold), within(hot), tCold_K, tHot_K);
 }

@@ -28,6 +28,8 @@ struct HotColdCalibration {
     // samples, a rise over 10 dB (compression).
     std::vector<std::string> warnings;
 
+    // Kelvin of system temperature per unit of power: P is proportional to T_rx + T_load.
+    double KelvinPerPower() const { return (tHot_K - tCold_K) / (hotPower - coldPower); }
     // A reading in kelvin on the calibration's straight line.
     double Kelvin(double power) const {
         return tCold_K + (power - coldPower) * (tHot_K - tCold_K) / (hotPower - coldPower);
@@ -37,9 +39,15 @@ struct HotColdCalibration {
 HotColdCalibration CalibrateHotCold(const std::vector<Integration>& cold, const std::vector<Integration>& hot,
                                     double tCold_K, double tHot_K);
 
-// A stretch of a recording, in seconds from its start, both ends included.
+// The calibration in one line, for a recording's header and the setup: its method, when it was
+// made and from what, Y, T_rx and the kelvin per unit of power.
+std::string CalibrationText(const HotColdCalibration& cal, double madeUtc_s, const std::string& from);
+
+// A stretch of a recording, in seconds from its start: from_s included, to_s not, so that
+// "0-1" and "1-2" meet without overlapping.
 struct TimeInterval {
     double from_s = 0, to_s = 0;
+    bool Holds(double t_s) const { return t_s >= from_s && t_s < to_s; }
 };
 
 // The calibration from two intervals of a recording; its gap rows are not in them.

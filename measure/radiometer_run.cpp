@@ -408,6 +408,7 @@ void RadiometerRun::Write() {
             run.framesPerSpectrum = settings_.framesPerSpectrum;
             run.rawType = rawType_;
             run.recorder = settings_.recorder;
+            run.calibration = settings_.calibration;
             try {
                 recorder_ = std::make_unique<Recorder>(settings_.recording, run);
                 std::lock_guard lock(mutex_);

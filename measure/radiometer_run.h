@@ -33,6 +33,7 @@ struct RunSettings {
     double duration_s = std::numeric_limits<double>::infinity();  // of samples, gaps included
     double silenceLimit_s = 5.0;       // a live source silent this long is dropped and reconnected
     std::string recorder = "Corvane";  // names the program in files
+    std::string calibration;           // the last calibration, written into the recordings' headers
 };
 
 enum class RunState { kConnecting, kRunning, kReconnecting, kFinished, kFailed };

@@ -76,6 +76,7 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
     const std::string raw = text("radiometer.raw");
     if (raw != "yes" && raw != "no") r.Problem("radiometer.raw", "\"" + raw + "\" is neither yes nor no");
     run.recording.raw = raw == "yes";
+    run.calibration = text("radiometer.calibration");
     return plan;
 }
 

@@ -64,6 +64,7 @@ Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run)
     head += "# tau_s: " + Significant(run.tau_s) + "\n";
     head += "# start_utc: " + FormatUtc(run.startUtc_s, 6) + "\n";
     head += "# power: mean I^2+Q^2 per sample after the DC offset is removed, in ADC LSB^2 (not calibrated)\n";
+    if (!run.calibration.empty()) head += "# calibration: " + run.calibration + "\n";
     head +=
         "# utc and elapsed_s: the middle of each integration; a gap row gives the samples lost before the next row\n";
     Put(power_.get(), head + "utc,elapsed_s,power,adc_rms,clipped_fraction,samples,flags,lost_samples\n", powerPath_);

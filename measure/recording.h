@@ -34,6 +34,7 @@ struct RunDescription {
     double startUtc_s = 0;  // of sample 0
     SigmfType rawType = SigmfType::kCu8;
     std::string recorder;  // "Corvane 2.2"
+    std::string calibration;  // CalibrationText(), or empty: uncalibrated
 };
 
 // Raw I/Q at 8-bit as an RTL-SDR delivers it, per hour: 2 bytes a sample (2.4 MS/s: 17.3 GB).

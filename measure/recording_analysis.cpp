@@ -68,9 +68,8 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
     PowerRecording scan = recording;
     if (plan.cold)
         for (const TimeInterval load : {*plan.cold, *plan.hot})
-            std::erase_if(scan.readings, [load](const PowerReading& r) {
-                return r.elapsed_s >= load.from_s && r.elapsed_s <= load.to_s;
-            });
+            std::erase_if(scan.readings, [load](const PowerReading& r) { return load.Holds(r.elapsed_s); });
+    a.fitted = scan.readings;
     a.scan = AnalyseDriftScan(scan, station, planner, plan.source, a.calibration ? &*a.calibration : nullptr);
     if (a.calibration && !plan.tCold_K) {
         char note[160];

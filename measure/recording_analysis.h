@@ -33,6 +33,7 @@ std::optional<TimeInterval> IntervalOf(const std::string& text);
 struct RecordingAnalysis {
     std::optional<HotColdCalibration> calibration;
     ScanAnalysis scan;
+    std::vector<PowerReading> fitted;  // the readings of the scan: the loads' intervals left out
 };
 
 // Raises MeasureError (a CalibrationError or a FitError among them) with the reason when the

@@ -1,6 +1,7 @@
 // Measured beside predicted for a drift scan.
 #include "scan_analysis.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,6 @@ std::string Relative(double measured, double predicted, double uncertainty, cons
         return "Measurement and prediction agree.";
     return d > 0 ? more : less;
 }
-
 
 const char* const kLessEfficient =
     "Less than predicted: lower aperture efficiency (feed focus, illumination), a noisier receiver than "
@@ -68,7 +68,7 @@ double GOverT_dBK(double effectiveArea_m2, double tsys_K, double frequency_MHz) 
 void CompareInKelvin(ScanAnalysis& a, const Station& station, const SourceRow& row, const HotColdCalibration& cal,
                      double baseline) {
     const double perPower_K = (cal.tHot_K - cal.tCold_K) / (cal.hotPower - cal.coldPower);
-    const double scaleError = cal.yError / (cal.y - 1);  // relative, of the kelvin per power
+    const double scaleError = cal.yError / (cal.y - 1);         // relative, of the kelvin per power
     const double tsys = cal.receiver_K + cal.Kelvin(baseline);  // the receiver's noise and what it sees
     const double tsysError = cal.receiverError_K;
     a.rows.push_back({"tsys", "System temperature, off the source", "K", station.tsys_K, tsys, tsysError,
@@ -80,8 +80,7 @@ void CompareInKelvin(ScanAnalysis& a, const Station& station, const SourceRow& r
                                0.1)});
     const double antenna = a.fit.peak * perPower_K;
     const double antennaError = antenna * std::hypot(a.fit.peakError / a.fit.peak, scaleError);
-    a.rows.push_back({"antenna", "Source's antenna temperature at the peak", "K", row.antenna_K, antenna,
-                      antennaError,
+    a.rows.push_back({"antenna", "Source's antenna temperature at the peak", "K", row.antenna_K, antenna, antennaError,
                       Relative(antenna, row.antenna_K, antennaError,
                                "More than predicted: the source is brighter than the catalogue's (a flaring Sun), "
                                "or the hot load is set too warm.",
@@ -160,6 +159,31 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& st
         CompareRise(a, station, *row, baseline);
     for (const std::string& n : row->notes) a.notes.push_back(a.source + ": " + n);
     return a;
+}
+
+ComparisonTable ComparisonTexts(const std::vector<Comparison>& rows) {
+    ComparisonTable t;
+    t.header = {"Quantity", "Predicted", "Measured", "Uncertainty", "Difference", "Unit", "What it usually means"};
+    for (const Comparison& c : rows) {
+        // Two significant digits of the uncertainty say how far the other figures are worth giving.
+        int decimals = -1;
+        if (c.uncertainty && *c.uncertainty > 0 && std::isfinite(*c.uncertainty))
+            decimals = std::clamp(1 - int(std::floor(std::log10(*c.uncertainty))), 0, 9);
+        const auto shown = [decimals](const std::optional<double>& v) -> std::string {
+            if (!v) return "";
+            char text[64];
+            if (decimals < 0)
+                std::snprintf(text, sizeof text, "%.6g", *v);
+            else
+                std::snprintf(text, sizeof text, "%.*f", decimals, *v);
+            return text;
+        };
+        const std::optional<double> difference =
+            c.predicted && c.measured ? std::optional<double>(*c.measured - *c.predicted) : std::nullopt;
+        t.rows.push_back({c.quantity, shown(c.predicted), shown(c.measured), shown(c.uncertainty), shown(difference),
+                          c.unit, c.meaning});
+    }
+    return t;
 }
 
 }  // namespace corvane::measure

@@ -38,4 +38,12 @@ struct ScanAnalysis {
 ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& station, PlannerSettings settings,
                               const std::string& source = {}, const HotColdCalibration* calibration = nullptr);
 
+// The comparison as the window, the report and corvane-calc show it: the figures rounded to the
+// uncertainty's second digit, the difference measured less predicted.
+struct ComparisonTable {
+    std::vector<std::string> header;  // "Quantity", "Predicted", "Measured", "Uncertainty", ...
+    std::vector<std::vector<std::string>> rows;
+};
+ComparisonTable ComparisonTexts(const std::vector<Comparison>& rows);
+
 }  // namespace corvane::measure

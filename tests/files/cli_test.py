@@ -242,8 +242,8 @@ with tempfile.TemporaryDirectory() as d:
     calibrated = os.path.join(d, "calibrated-power.csv")
     recording(calibrated, rise, hot_until=int(drift / 2))
     doc = json.load(open(REFERENCE))
-    doc.setdefault("tools", {}).update({"radiometer.hot": "0-%d" % (int(drift / 2) - 1),
-                                        "radiometer.cold": "%d-%d" % (int(drift / 2) + 1, int(drift) - 1),
+    doc.setdefault("tools", {}).update({"radiometer.hot": "0-%d" % int(drift / 2),
+                                        "radiometer.cold": "%d-%d" % (int(drift / 2), int(drift)),
                                         "radiometer.tCold": "10", "radiometer.tHot": "%.6f" % (tsys + 10)})
     setup = os.path.join(d, "calibrated.corvane")
     json.dump(doc, open(setup, "w"))

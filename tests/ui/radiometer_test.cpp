@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 #include <filesystem>
 #include <thread>
@@ -112,6 +114,98 @@ private slots:
         QCOMPARE(files.size(), 1);
         server.RequestStop();
         serving.join();
+        QDir(folder).removeRecursively();
+    }
+
+    // Hot/cold with Y = 2 between 10 K and 290 K: T_rx = 270 K, so Tsys on the sky is 280 K and a
+    // bump that raises the power by half is a source of 140 K.
+    void aRunIsCalibratedFittedAndSetBesideThePrediction() {
+        measure::SimulatorSettings sky;
+        sky.sky.sampleRate_Hz = 250e3;
+        sky.sky.noiseRms = 10;
+        sky.sky.hotRatio = 2;
+        sky.sky.switchTimes_s = {1.0, 2.0};
+        sky.sky.bumpAmplitude = 0.5;
+        sky.sky.bumpFwhm_s = 0.6;
+        sky.sky.bumpCentre_s = 4.0;
+        sky.port = 0;
+        measure::RtlTcpServer server(sky);
+        std::thread serving([&] { server.Run(); });
+        const std::shared_ptr<void> stopServing(nullptr, [&](void*) {  // however the test ends
+            server.RequestStop();
+            serving.join();
+        });
+        const QString folder = QDir::temp().filePath("corvane-radiometer-analysis-test");
+        QDir(folder).removeRecursively();
+        auto& f = Radiometer().Form();
+        const auto measure = [&](std::size_t integrations) {
+            QTest::mouseClick(f.Start, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(Radiometer().Shown() && Radiometer().Shown()->Integrations() >= integrations,
+                                     60000);
+            QTest::mouseClick(f.Stop, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
+        };
+        Type(f.Port, QString::number(server.Port()));
+        Type(f.Rate, "0.25");
+        Type(f.Tau, "0.05");
+        Type(f.Spectrum, "0.5");
+        f.Channels->setCurrentText("256");
+        Type(f.Folder, folder);
+        measure(130);
+        QVERIFY2(f.AnalysePath->text().endsWith("-power.csv"), qPrintable(f.AnalysePath->text()));
+
+        // Without a calibration only the rise is measured.
+        QTest::mouseClick(f.Analyse, Qt::LeftButton);
+        QVERIFY(f.Views->currentWidget() == f.AnalysisTab);
+        QVERIFY2(f.Comparison->rowCount() > 0, qPrintable(f.AnalysisNotes->text()));
+
+        Type(f.Cold, "0-1");
+        Type(f.Hot, "1-2");
+        Type(f.TCold, "10");
+        Type(f.THot, "290");
+        QTest::mouseClick(f.Analyse, Qt::LeftButton);
+        const auto row = [&](const QString& quantity) {
+            for (int r = 0; r < f.Comparison->rowCount(); ++r)
+                if (f.Comparison->item(r, 0)->text().startsWith(quantity)) return r;
+            return -1;
+        };
+        const auto measured = [&](const QString& quantity) {
+            const int r = row(quantity);
+            return r < 0 ? NAN : f.Comparison->item(r, 2)->text().toDouble();
+        };
+        QVERIFY2(std::abs(measured("System temperature") / 280 - 1) < 0.02, qPrintable(f.AnalysisNotes->text()));
+        QVERIFY(std::abs(measured("Source's antenna temperature") / 140 - 1) < 0.05);
+        QVERIFY(row("G/T") >= 0 && row("Aperture efficiency") >= 0 && row("Beam width") >= 0);
+        QVERIFY2(f.AnalysisNotes->text().contains("Calibrated hot/cold: Y = 2.0"), qPrintable(f.AnalysisNotes->text()));
+        if (qEnvironmentVariableIsSet("CORVANE_ANALYSIS_PICTURE")) {
+            Radiometer().resize(1200, 900);
+            Radiometer().show();
+            QTest::qWait(1000);
+            Radiometer().grab().save(qEnvironmentVariable("CORVANE_ANALYSIS_PICTURE"));
+        }
+        const Setup setup = window->CurrentSetup();
+        QVERIFY(setup.tools.at("radiometer.calibration").rfind("hot/cold (290.0 K and 10.0 K)", 0) == 0);
+
+        // The next run is recorded with the calibration in its header.
+        const QString first = f.AnalysePath->text();
+        measure(10);
+        QVERIFY(f.AnalysePath->text() != first);
+        QFile next(f.AnalysePath->text());
+        QVERIFY(next.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(next.readAll()).contains("# calibration: hot/cold (290.0 K and 10.0 K)"));
+
+        // Bad intervals are named; a recording that does not read is said.
+        Type(f.Hot, "0.5-1.5");
+        QTest::mouseClick(f.Analyse, Qt::LeftButton);
+        QVERIFY2(f.AnalysisNotes->text().contains("overlap"), qPrintable(f.AnalysisNotes->text()));
+        QCOMPARE(f.Comparison->rowCount(), 0);
+        Type(f.Hot, "later");
+        QTest::mouseClick(f.Analyse, Qt::LeftButton);
+        QVERIFY2(f.Problems->text().contains("Hot interval (s): \"later\" is not an interval"),
+                 qPrintable(f.Problems->text()));
+        Type(f.AnalysePath, folder + "/none-power.csv");
+        QTest::mouseClick(f.Analyse, Qt::LeftButton);
+        QVERIFY2(f.AnalysisNotes->text().contains("cannot be opened"), qPrintable(f.AnalysisNotes->text()));
         QDir(folder).removeRecursively();
     }
 

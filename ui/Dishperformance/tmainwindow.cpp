@@ -478,6 +478,11 @@ TRadiometer& TMainWindow::Radiometer() {
             return services_.files->OpenPath(radiometer_.get(), "Replay a Recording",
                                              "SigMF recordings (*.sigmf-meta)");
         });
+    if (!made && services_.files)
+        r.SetPowerRecordingChooser([this] {
+            return services_.files->OpenPath(radiometer_.get(), "Analyse a Power Recording",
+                                             "Power recordings (*-power.csv);;All files (*)");
+        });
     return r;
 }
 

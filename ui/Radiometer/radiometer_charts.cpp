@@ -43,6 +43,7 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
       strip_(new QChart),
       time_(new QDateTimeAxis),
       power_(new QValueAxis),
+      kelvin_(new QValueAxis),
       spectrum_(new QChart),
       frequency_(new QValueAxis),
       velocity_(new QValueAxis),
@@ -55,7 +56,18 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
     power_->setTitleText(QObject::tr("Power (ADC counts, LSB\u00b2)"));
     strip_->addAxis(time_, Qt::AlignBottom);
     strip_->addAxis(power_, Qt::AlignLeft);
-    StripSeries(0);  // an axis shows its labels only with a series on it
+    kelvin_->setTitleText(QObject::tr("Tsys (K), as last calibrated"));
+    kelvin_->setTickCount(5);
+    kelvin_->setVisible(false);
+    strip_->addAxis(kelvin_, Qt::AlignRight);
+    QObject::connect(power_, &QValueAxis::rangeChanged, kelvin_, [this](double lo, double hi) {
+        if (kelvinPerPower_ > 0) kelvin_->setRange(lo * kelvinPerPower_, hi * kelvinPerPower_);
+    });
+    StripSeries(0);                        // an axis shows its labels only with a series on it
+    auto* kelvinLabels = new QLineSeries;  // empty: it only makes the axis show its labels
+    strip_->addSeries(kelvinLabels);
+    kelvinLabels->attachAxis(time_);
+    kelvinLabels->attachAxis(kelvin_);
     InstallChart(strip, strip_);
 
     spectrum_->legend()->hide();
@@ -91,6 +103,12 @@ QLineSeries* RadiometerCharts::StripSeries(int k) {
         segments_.push_back(s);
     }
     return segments_[static_cast<std::size_t>(k)];
+}
+
+void RadiometerCharts::SetKelvinPerPower(double kelvinPerPower) {
+    kelvinPerPower_ = kelvinPerPower > 0 && std::isfinite(kelvinPerPower) ? kelvinPerPower : 0;
+    kelvin_->setVisible(kelvinPerPower_ > 0);
+    if (kelvinPerPower_ > 0) kelvin_->setRange(power_->min() * kelvinPerPower_, power_->max() * kelvinPerPower_);
 }
 
 void RadiometerCharts::Clear() {

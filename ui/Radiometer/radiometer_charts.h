@@ -26,6 +26,9 @@ public:
     };
     Changed Show(const measure::Snapshot& snapshot, double span_s);
     void Clear();
+    // A calibration's kelvin of system temperature per unit of power, shown on a second axis of
+    // the strip chart; 0 takes the axis away.
+    void SetKelvinPerPower(double kelvinPerPower);
 
 private:
     bool ShowStrip(const measure::Snapshot& snapshot, double span_s);
@@ -36,6 +39,8 @@ private:
     QChart* strip_;
     QDateTimeAxis* time_;
     QValueAxis* power_;
+    QValueAxis* kelvin_;
+    double kelvinPerPower_ = 0;
     std::vector<QLineSeries*> segments_;
     QChart* spectrum_;
     QValueAxis* frequency_;

@@ -8,13 +8,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 
 #include "accessible_combo.h"
+#include "analysis_view.h"
 #include "long_texts.h"
 #include "measure_error.h"
 #include "radiometer_charts.h"
 #include "radiometer_texts.h"
 #include "recording.h"
+#include "recording_analysis.h"
 #include "revision.h"
 #include "run_texts.h"
 #include "ui_radiometer.h"
@@ -40,20 +43,37 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
       timer_(new QTimer(this)) {
     ui_->setupUi(this);
     KeepLongTexts(*this);
-    MakeAccessibleToolWindow(*this);
-    const std::pair<const char*, QLineEdit*> fields[] = {
-        {"radiometer.host", ui_->Host},         {"radiometer.port", ui_->Port},
-        {"radiometer.device", ui_->Device},     {"radiometer.recording", ui_->Recording},
-        {"radiometer.centre", ui_->Centre},     {"radiometer.rate", ui_->Rate},
-        {"radiometer.gain", ui_->Gain},         {"radiometer.tau", ui_->Tau},
-        {"radiometer.spectrum", ui_->Spectrum}, {"radiometer.folder", ui_->Folder}};
+    const std::pair<const char*, QLineEdit*> fields[] = {{"radiometer.host", ui_->Host},
+                                                         {"radiometer.port", ui_->Port},
+                                                         {"radiometer.device", ui_->Device},
+                                                         {"radiometer.recording", ui_->Recording},
+                                                         {"radiometer.centre", ui_->Centre},
+                                                         {"radiometer.rate", ui_->Rate},
+                                                         {"radiometer.gain", ui_->Gain},
+                                                         {"radiometer.tau", ui_->Tau},
+                                                         {"radiometer.spectrum", ui_->Spectrum},
+                                                         {"radiometer.folder", ui_->Folder},
+                                                         {"radiometer.analyse", ui_->AnalysePath},
+                                                         {"radiometer.cold", ui_->Cold},
+                                                         {"radiometer.hot", ui_->Hot},
+                                                         {"radiometer.tCold", ui_->TCold},
+                                                         {"radiometer.tHot", ui_->THot},
+                                                         {"radiometer.scanSource", ui_->ScanSource}};
     for (const auto& [key, edit] : fields) edits_[key] = edit;
     ui_->Source->addItems({kRtlTcp, kSoapy, kRecording});
     for (int n = 256; n <= 65536; n *= 2) ui_->Channels->addItem(QString::number(n));
     for (const auto& [name, seconds] : kSpans) ui_->Span->addItem(tr(name), seconds);
     ui_->Span->setCurrentIndex(1);
     ui_->Gain->setPlaceholderText(tr("automatic"));
+    ui_->ScanSource->setPlaceholderText(tr("the one transiting nearest the bump"));
+    ui_->BrowsePower->hide();  // until there is a way to choose
     charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart);
+    analysis_ = std::make_unique<AnalysisView>(ui_->FitChart, ui_->ResidualChart, ui_->Comparison, ui_->AnalysisNotes);
+    // The pages' contents follow their tab bar (pages are made before they are added to it).
+    QWidget* order[] = {ui_->Span,     ui_->Views,         ui_->Strip,     ui_->SpectrumChart,
+                        ui_->FitChart, ui_->ResidualChart, ui_->Comparison};
+    for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
+    MakeAccessibleToolWindow(*this);
     timer_->setInterval(kRefresh_ms);
     connect(timer_, &QTimer::timeout, this, &TRadiometer::Refresh);
     ConnectInputs();
@@ -65,6 +85,11 @@ TRadiometer::~TRadiometer() = default;
 void TRadiometer::SetRecordingChooser(std::function<std::string()> choose) {
     chooseRecording_ = std::move(choose);
     ShowSourceKind();
+}
+
+void TRadiometer::SetPowerRecordingChooser(std::function<std::string()> choose) {
+    choosePowerRecording_ = std::move(choose);
+    ui_->BrowsePower->setVisible(static_cast<bool>(choosePowerRecording_));
 }
 
 void TRadiometer::ConnectInputs() {
@@ -83,6 +108,13 @@ void TRadiometer::ConnectInputs() {
     connect(ui_->Stop, &QPushButton::clicked, this, &TRadiometer::StopRun);
     connect(ui_->Span, &QComboBox::currentIndexChanged, this, [this] {
         if (shown_) charts_->Show(*shown_, ui_->Span->currentData().toDouble());
+    });
+    connect(ui_->Analyse, &QPushButton::clicked, this, &TRadiometer::Analyse);
+    connect(ui_->BrowsePower, &QPushButton::clicked, this, [this] {
+        const std::string path = choosePowerRecording_();
+        if (path.empty()) return;
+        ui_->AnalysePath->setText(QString::fromStdString(path));
+        Store("radiometer.analyse", ui_->AnalysePath->text());
     });
     connect(ui_->Browse, &QPushButton::clicked, this, [this] {
         const std::string path = chooseRecording_();
@@ -106,6 +138,7 @@ void TRadiometer::LoadFromSetup() {
     ui_->Channels->setCurrentText(text("radiometer.channels"));
     ui_->Raw->setChecked(text("radiometer.raw") == "yes");
     loading_ = false;
+    charts_->SetKelvinPerPower(DecimalNumber(text("radiometer.kelvinPerPower").toStdString()).value_or(0));
     ShowSourceKind();
     Recompute();
 }
@@ -114,6 +147,7 @@ void TRadiometer::Recompute() {
     const std::string main = link_.setup().Text(InputField::OprFreq);
     ui_->Centre->setPlaceholderText(QString::fromStdString(main).trimmed());  // the tooltip says whence
     ui_->Folder->setPlaceholderText(QString::fromStdString(DefaultRecordingFolder(UtcNow_s())));
+    ui_->TCold->setPlaceholderText(tr("the budget's sky"));
     ShowRawSize();
 }
 
@@ -152,18 +186,7 @@ void TRadiometer::StartRun() {
     const Setup setup = link_.setup();
     std::vector<TextProblem> problems;
     RadiometerPlan plan = RadiometerOf(setup.tools, setup.Text(InputField::OprFreq), UtcNow_s(), problems);
-    if (!problems.empty()) {
-        QStringList lines;
-        for (const TextProblem& p : problems) {
-            QString label = QString::fromStdString(p.key);
-            for (const ToolInput& input : RadiometerInputTexts())
-                if (input.key == p.key) label = QString::fromStdString(input.label);
-            lines << label + ": " + QString::fromStdString(p.message);
-        }
-        ui_->Problems->setText(lines.join('\n'));
-        ui_->Problems->show();
-        return;
-    }
+    if (!problems.empty()) return ShowProblems(problems);
     ui_->Problems->hide();
     plan.run.recording.enabled = ui_->Record->isChecked();
     plan.run.recorder = std::string("Corvane ") + kVersion;
@@ -180,6 +203,48 @@ void TRadiometer::StartRun() {
     run_->Start();
     EnableInputs(false);
     timer_->start();
+}
+
+void TRadiometer::ShowProblems(const std::vector<TextProblem>& problems) {
+    QStringList lines;
+    for (const TextProblem& p : problems) {
+        QString label = QString::fromStdString(p.key);
+        for (const auto* list : {&RadiometerInputTexts(), &PlannerInputTexts(), &BudgetInputTexts()})
+            for (const ToolInput& input : *list)
+                if (input.key == p.key) label = QString::fromStdString(input.label);
+        lines << label + ": " + QString::fromStdString(p.message);
+    }
+    ui_->Problems->setText(lines.join('\n'));
+    ui_->Problems->show();
+}
+
+void TRadiometer::Analyse() {
+    ui_->Problems->hide();
+    ui_->Views->setCurrentWidget(ui_->AnalysisTab);
+    const Setup setup = link_.setup();
+    const std::string path = ToolText(setup.tools, "radiometer.analyse");
+    if (path.find_first_not_of(" \t") == std::string::npos)
+        return analysis_->ShowFailure(tr("Choose a power recording to analyse: a run fills in its own."));
+    try {
+        const PowerRecording recording = ReadPowerRecording(path);
+        std::vector<TextProblem> problems;
+        const auto analysis = AnalyseRecording(recording, setup.tools, CalculateStation(link_), problems);
+        if (!analysis) {
+            ShowProblems(problems);
+            return analysis_->ShowFailure(tr("Not analysed: the inputs at the left cannot be used."));
+        }
+        analysis_->Show(*analysis);
+        if (analysis->calibration) UseCalibration(*analysis->calibration, path);
+    } catch (const Exception& e) {
+        analysis_->ShowFailure(QString::fromStdString(e.Message()));
+    }
+}
+
+void TRadiometer::UseCalibration(const HotColdCalibration& calibration, const std::string& from) {
+    const std::string name = std::filesystem::path(from).filename().string();
+    Store("radiometer.calibration", QString::fromStdString(CalibrationText(calibration, UtcNow_s(), name)));
+    Store("radiometer.kelvinPerPower", QString::number(calibration.KelvinPerPower(), 'g', 10));
+    charts_->SetKelvinPerPower(calibration.KelvinPerPower());
 }
 
 void TRadiometer::StopRun() {
@@ -208,6 +273,10 @@ void TRadiometer::Refresh() {
         run_.reset();
         timer_->stop();
         EnableInputs(true);
+        if (const std::string& path = shown_->status.recordingPath; !path.empty()) {
+            ui_->AnalysePath->setText(QString::fromStdString(path));  // the run just made is the one to analyse
+            Store("radiometer.analyse", ui_->AnalysePath->text());
+        }
     }
 }
 

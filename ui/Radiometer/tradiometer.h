@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "calibration.h"
 #include "radiometer_run.h"
 #include "station_link.h"
+#include "station_texts.h"
 
 class QTimer;
 class QLineEdit;
@@ -22,6 +24,7 @@ class TRadiometer;
 
 namespace corvane {
 
+class AnalysisView;
 class RadiometerCharts;
 
 class TRadiometer : public QWidget {
@@ -34,12 +37,17 @@ public:
     // How to ask the user for a recording to replay ("" when cancelled); without it the Browse
     // button is hidden.
     void SetRecordingChooser(std::function<std::string()> choose);
+    // How to ask for a power recording to analyse ("" when cancelled).
+    void SetPowerRecordingChooser(std::function<std::string()> choose);
 
     Ui::TRadiometer& Form() { return *ui_; }
     void LoadFromSetup();
     void Recompute();  // the main window's frequency may have changed
     void StartRun();
     void StopRun();
+    // Calibrates and fits the power recording named in the window, and shows it beside the
+    // prediction; a calibration becomes the strip chart's kelvin and goes into later recordings.
+    void Analyse();
     bool Running() const { return run_ != nullptr; }
     // Reads the newest snapshot and shows it (the timer's work, callable from tests).
     void Refresh();
@@ -55,14 +63,17 @@ private:
     void ShowRawSize();
     void ShowStatus(const measure::Snapshot& snapshot);
     void EnableInputs(bool enabled);
+    void ShowProblems(const std::vector<TextProblem>& problems);
+    void UseCalibration(const measure::HotColdCalibration& calibration, const std::string& from);
 
     std::unique_ptr<Ui::TRadiometer> ui_;
     StationLink link_;
-    std::function<std::string()> chooseRecording_;
+    std::function<std::string()> chooseRecording_, choosePowerRecording_;
     std::map<std::string, QLineEdit*> edits_;
     std::unique_ptr<measure::RadiometerRun> run_;
     std::shared_ptr<const measure::Snapshot> shown_;
     std::unique_ptr<RadiometerCharts> charts_;
+    std::unique_ptr<AnalysisView> analysis_;
     QTimer* timer_;
     std::vector<float> frameTimes_;
     bool loading_ = false;

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <algorithm>
@@ -150,6 +151,7 @@ void MakeAccessibleToolWindow(QWidget& window) {
     QList<QWidget*> order;
     for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
         if (!(w->focusPolicy() & Qt::TabFocus) || order.contains(w) || w->inherits("QScrollBar")) continue;
+        if (qobject_cast<QTabWidget*>(w)) continue;  // its tab bar is the control; its pages hold others
         // The parts of a control (a list's line edit, a chart's viewport) are the control.
         if (std::any_of(order.begin(), order.end(), [w](QWidget* c) { return c->isAncestorOf(w); })) continue;
         if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;

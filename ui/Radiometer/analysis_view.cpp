@@ -1,0 +1,144 @@
+#include "analysis_view.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+#include "chart_views.h"
+
+namespace corvane {
+
+using namespace measure;
+
+namespace {
+
+QValueAxis* Axis(QChart* chart, Qt::Alignment where, const QString& title) {
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setTickCount(5);
+    chart->addAxis(axis, where);
+    return axis;
+}
+
+template <typename Series>
+Series* Attached(QChart* chart, QValueAxis* x, QValueAxis* y) {
+    auto* s = new Series;
+    chart->addSeries(s);
+    s->attachAxis(x);
+    s->attachAxis(y);
+    return s;
+}
+
+void Fit(QValueAxis* axis, double lo, double hi) {
+    const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(std::abs(lo) * 0.01, 1e-3);
+    axis->setRange(lo - pad, hi + pad);
+}
+
+double Curve(const DriftScanFit& f, double t) {
+    const double u = (t - f.centre_s) / f.fwhm_s;
+    return f.baseline + f.slope * t + f.peak * std::exp(-4 * std::log(2.0) * u * u);
+}
+
+}  // namespace
+
+AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QTableWidget* table, QLabel* notes)
+    : fit_(new QChart), residuals_(new QChart), table_(table), notes_(notes) {
+    fit_->legend()->hide();
+    residuals_->legend()->hide();
+    fitTime_ = Axis(fit_, Qt::AlignBottom, QObject::tr("Seconds from the recording's start"));
+    fitPower_ = Axis(fit_, Qt::AlignLeft, QObject::tr("Power (ADC counts, LSB\u00b2)"));
+    residualTime_ = Axis(residuals_, Qt::AlignBottom, QString());
+    residualPower_ = Axis(residuals_, Qt::AlignLeft, QObject::tr("Residual"));
+    residualPower_->setTickCount(3);
+    points_ = Attached<QScatterSeries>(fit_, fitTime_, fitPower_);
+    points_->setMarkerSize(4);
+    points_->setName(QObject::tr("Recorded"));
+    curve_ = Attached<QLineSeries>(fit_, fitTime_, fitPower_);
+    curve_->setName(QObject::tr("Fit"));
+    curve_->setPen(QPen(QColor(0xc0, 0x30, 0x20), 2));
+    residualPoints_ = Attached<QScatterSeries>(residuals_, residualTime_, residualPower_);
+    residualPoints_->setMarkerSize(4);
+    InstallChart(fit, fit_);
+    InstallChart(residuals, residuals_);
+    const auto header = ComparisonTexts({}).header;
+    table_->setColumnCount(int(header.size()));
+    QStringList labels;
+    for (const std::string& h : header) labels << QString::fromStdString(h);
+    table_->setHorizontalHeaderLabels(labels);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->hide();
+}
+
+void AnalysisView::Show(const RecordingAnalysis& analysis) {
+    const DriftScanFit& f = analysis.scan.fit;
+    const std::vector<PowerReading>& scan = analysis.fitted;
+    QList<QPointF> points, curve, residuals;
+    double lo = INFINITY, hi = -INFINITY, rlo = INFINITY, rhi = -INFINITY;
+    for (std::size_t k = 0; k < scan.size(); ++k) {
+        const PowerReading& r = scan[k];
+        points.append({r.elapsed_s, r.power});
+        lo = std::min(lo, r.power);
+        hi = std::max(hi, r.power);
+        if (k < f.residuals.size()) {
+            residuals.append({r.elapsed_s, f.residuals[k]});
+            rlo = std::min(rlo, f.residuals[k]);
+            rhi = std::max(rhi, f.residuals[k]);
+        }
+    }
+    const double t0 = scan.front().elapsed_s, t1 = scan.back().elapsed_s;
+    for (int k = 0; k <= 400; ++k) {
+        const double t = t0 + (t1 - t0) * k / 400.0;
+        curve.append({t, Curve(f, t)});
+    }
+    points_->replace(points);
+    curve_->replace(curve);
+    residualPoints_->replace(residuals);
+    Fit(fitTime_, t0, t1);
+    Fit(residualTime_, t0, t1);
+    Fit(fitPower_, lo, hi);
+    const double r = std::max(std::abs(rlo), std::abs(rhi));
+    Fit(residualPower_, -r, r);
+    fit_->setTitle(QObject::tr("%1: peak %2 \u00b1 %3, FWHM %4 \u00b1 %5 s, centre %6 \u00b1 %7 s")
+                       .arg(QString::fromStdString(analysis.scan.source))
+                       .arg(f.peak, 0, 'g', 4)
+                       .arg(f.peakError, 0, 'g', 2)
+                       .arg(f.fwhm_s, 0, 'g', 4)
+                       .arg(f.fwhmError_s, 0, 'g', 2)
+                       .arg(f.centre_s, 0, 'g', 6)
+                       .arg(f.centreError_s, 0, 'g', 2));
+
+    const auto [header, rows] = ComparisonTexts(analysis.scan.rows);
+    table_->setRowCount(int(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t k = 0; k < rows[i].size(); ++k) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(rows[i][k]));
+            if (k >= 1 && k <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(QString::fromStdString(rows[i][k]));
+            table_->setItem(int(i), int(k), item);
+        }
+    table_->resizeColumnsToContents();
+    table_->resizeRowsToContents();
+    QStringList notes;
+    for (const std::string& n : analysis.scan.notes) notes << QString::fromStdString(n);
+    notes_->setStyleSheet(QString());
+    notes_->setText(notes.join('\n'));
+}
+
+void AnalysisView::ShowFailure(const QString& reason) {
+    points_->clear();
+    curve_->clear();
+    residualPoints_->clear();
+    fit_->setTitle(QString());
+    table_->setRowCount(0);
+    notes_->setStyleSheet(QStringLiteral("color: #a00000;"));
+    notes_->setText(reason);
+}
+
+}  // namespace corvane

@@ -1,0 +1,40 @@
+// The Radiometer's "Measured beside predicted" page: the drift scan with its fitted curve, the
+// residuals below it, the table of predicted and measured figures, and how they were made (or
+// why there is no answer).
+#pragma once
+
+#include <QString>
+
+#include "power_recording.h"
+#include "recording_analysis.h"
+
+class QChart;
+class QChartView;
+class QLabel;
+class QLineSeries;
+class QScatterSeries;
+class QTableWidget;
+class QValueAxis;
+
+namespace corvane {
+
+class AnalysisView {
+public:
+    AnalysisView(QChartView* fit, QChartView* residuals, QTableWidget* table, QLabel* notes);
+
+    void Show(const measure::RecordingAnalysis& analysis);
+    // No answer: the charts and the table are emptied and the reason is said.
+    void ShowFailure(const QString& reason);
+
+private:
+    QChart* fit_;
+    QChart* residuals_;
+    QValueAxis *fitTime_, *fitPower_, *residualTime_, *residualPower_;
+    QScatterSeries* points_;
+    QLineSeries* curve_;
+    QScatterSeries* residualPoints_;
+    QTableWidget* table_;
+    QLabel* notes_;
+};
+
+}  // namespace corvane
