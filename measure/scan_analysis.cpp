@@ -2,30 +2,16 @@
 #include "scan_analysis.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
+#include "drift_scan_times.h"
 #include "physics.h"
 
 namespace corvane::measure {
 namespace {
 
 constexpr double kSiderealRate_degPerHour = 15.0 * 1.00273781191135448;
-
-// The civil date, at the site's offset, of a UTC instant.
-LocalDay DayOf(double utc_s, double offset_h) {
-    const auto days = std::chrono::floor<std::chrono::days>(
-        std::chrono::sys_seconds{std::chrono::seconds{std::llround(utc_s + offset_h * 3600)}});
-    const std::chrono::year_month_day date{days};
-    return {int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())), offset_h};
-}
-
-double UtcOfLocalHour(const LocalDay& day, double hour) {
-    const auto days = std::chrono::sys_days{std::chrono::year(day.year) / std::chrono::month(unsigned(day.month)) /
-                                            std::chrono::day(unsigned(day.day))};
-    return double(days.time_since_epoch().count()) * 86400 + (hour - day.utcOffset_h) * 3600;
-}
 
 std::string Relative(double measured, double predicted, double uncertainty, const char* more, const char* less,
                      double tolerance) {

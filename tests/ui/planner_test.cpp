@@ -9,8 +9,10 @@
 
 #include "reference_station.h"
 #include "tplanner.h"
+#include "tradiometer.h"
 #include "ui_mainform.h"
 #include "ui_planner.h"
+#include "ui_radiometer.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -71,6 +73,27 @@ private slots:
                  QString::number(casA->flux_Jy / casA->dilution, 'f', 4));
         QCOMPARE(window->Form().Form().Analyze->text(), QStringLiteral("Re-Calculate"));
         QVERIFY(errors.shown.empty());
+    }
+
+    // A past transit is refused with the reason; a coming one has the Radiometer wait for it.
+    void recordDriftScanSchedulesTheRadiometer() {
+        Table()->sortByColumn(TPlanner::kName, Qt::AscendingOrder);
+        Table()->selectRow(0);  // Cas A
+        Planner().Form().RecordScan->click();
+        QVERIFY2(Planner().Form().ScanStatus->text().contains("is past"),
+                 qPrintable(Planner().Form().ScanStatus->text()));
+        QVERIFY(!window->Radiometer().ScanScheduled());
+        Planner().Form().Date->setDate(QDate::currentDate().addDays(2));
+        Table()->sortByColumn(TPlanner::kName, Qt::AscendingOrder);
+        Table()->selectRow(0);
+        Planner().Form().RecordScan->click();
+        QVERIFY(Planner().Form().ScanStatus->isHidden());
+        TRadiometer& radiometer = window->Radiometer();
+        QVERIFY(radiometer.isVisible() && radiometer.ScanScheduled() && !radiometer.Running());
+        QVERIFY2(radiometer.Form().Schedule->text().startsWith("Drift scan of Cas A: recording from"),
+                 qPrintable(radiometer.Form().Schedule->text()));
+        radiometer.StopRun();
+        QVERIFY(!radiometer.ScanScheduled());
     }
 
     void problemsShowBesideTheirInputs() {

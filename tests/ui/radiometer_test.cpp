@@ -18,6 +18,7 @@
 #include "rtl_tcp_server.h"
 #include "tradiometer.h"
 #include "ui_radiometer.h"
+#include "utc_time.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -206,6 +207,53 @@ private slots:
         Type(f.AnalysePath, folder + "/none-power.csv");
         QTest::mouseClick(f.Analyse, Qt::LeftButton);
         QVERIFY2(f.AnalysisNotes->text().contains("cannot be opened"), qPrintable(f.AnalysisNotes->text()));
+        QDir(folder).removeRecursively();
+    }
+
+    // A scheduled scan waits for its start, records to its stop, and is fitted and compared.
+    void aScheduledDriftScanRecordsAndAnalysesItself() {
+        measure::SimulatorSettings sky;
+        sky.sky.sampleRate_Hz = 250e3;
+        sky.sky.bumpAmplitude = 1;
+        sky.sky.bumpFwhm_s = 1;
+        sky.sky.bumpCentre_s = 3;
+        sky.port = 0;
+        measure::RtlTcpServer server(sky);
+        std::thread serving([&] { server.Run(); });
+        const std::shared_ptr<void> stopServing(nullptr, [&](void*) {
+            server.RequestStop();
+            serving.join();
+        });
+        const QString folder = QDir::temp().filePath("corvane-radiometer-scan-test");
+        QDir(folder).removeRecursively();
+        auto& f = Radiometer().Form();
+        Type(f.Port, QString::number(server.Port()));
+        Type(f.Rate, "0.25");
+        Type(f.Tau, "0.05");
+        Type(f.Spectrum, "0.5");
+        f.Channels->setCurrentText("256");
+        Type(f.Folder, folder);
+        const double now = measure::UtcNow_s();
+        Radiometer().ScheduleDriftScan({"Cas A", now + 1.5, now + 4.5, now + 7.5, 1});
+        QVERIFY(Radiometer().ScanScheduled() && !Radiometer().Running());
+        QVERIFY(!f.Schedule->isHidden() && f.Schedule->text().startsWith("Drift scan of Cas A: recording from"));
+        QVERIFY(!f.Start->isEnabled() && f.Stop->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(Radiometer().Running(), 5000);
+        QVERIFY(measure::UtcNow_s() >= now + 1.5);
+        QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().ScanScheduled(), 20000);
+        QVERIFY(!Radiometer().Running());
+        QCOMPARE(f.ScanSource->text(), QStringLiteral("Cas A"));
+        QVERIFY(f.Views->currentWidget() == f.AnalysisTab);
+        QVERIFY2(f.Comparison->rowCount() >= 4, qPrintable(f.AnalysisNotes->text()));
+        QVERIFY(f.Comparison->item(0, 0)->text().startsWith("Beam width"));
+
+        // A scan still waiting is cancelled by Stop; none is taken while one waits.
+        Radiometer().ScheduleDriftScan({"Cas A", now + 600, now + 700, now + 800, 10});
+        Radiometer().ScheduleDriftScan({"Cas A", now + 600, now + 700, now + 800, 10});
+        QVERIFY(f.Problems->text().contains("a scan waits"));
+        QTest::mouseClick(f.Stop, Qt::LeftButton);
+        QVERIFY(!Radiometer().ScanScheduled() && f.Start->isEnabled());
+        QVERIFY(f.Schedule->text().endsWith("Cancelled."));
         QDir(folder).removeRecursively();
     }
 

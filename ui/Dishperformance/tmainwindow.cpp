@@ -446,6 +446,11 @@ StationLink TMainWindow::Link() {
         form_->Form().NoiseFigure->setCursorPosition(0);  // shown from its first digit
         Guarded([this] { form_->AnalyzeClick(); });
     };
+    link.recordDriftScan = [this](const DriftScanTimes& times) {
+        TRadiometer& radiometer = Radiometer();
+        ShowTool(radiometer);
+        radiometer.ScheduleDriftScan(times);
+    };
     link.useSourceFlux = [this](const std::string& text) {
         form_->Form().SourceCombo->setCurrentIndex(0);  // " Flux (Jy)"
         form_->Form().SourceLevelEdit->setText(QString::fromStdString(text));

@@ -23,6 +23,7 @@
 #include "station_texts.h"
 #include "time_zone.h"
 #include "ui_planner.h"
+#include "utc_time.h"
 
 namespace corvane {
 namespace {
@@ -141,6 +142,7 @@ void TPlanner::ConnectInputs() {
     });
     connect(ui_->Solve, &QComboBox::activated, this, [this] { ShowSolution(); });
     connect(ui_->Use, &QPushButton::clicked, this, [this] { UseSelected(); });
+    connect(ui_->RecordScan, &QPushButton::clicked, this, [this] { RecordDriftScan(); });
 }
 
 void TPlanner::Store(const std::string& key, const QString& text) {
@@ -252,6 +254,7 @@ void TPlanner::Recompute() {
                 .arg(QString::fromStdString(TimesNote(settings_))));
     }
     ui_->Use->setEnabled(!rows_.empty());
+    ui_->RecordScan->setEnabled(!rows_.empty() && static_cast<bool>(link_.recordDriftScan));
     FillTable();
 }
 
@@ -453,6 +456,23 @@ void TPlanner::UseSelected() {
     // What the beam sees of an extended source: the flux diluted by K.
     link_.useSourceFlux(WithSeparator(FormatFloat("%.4f", r->flux_Jy / r->dilution),
                                       link_.decimalSeparator ? link_.decimalSeparator() : '.'));
+}
+
+void TPlanner::RecordDriftScan() {
+    const SourceRow* r = Selected();
+    if (!r || !link_.recordDriftScan) return;
+    const auto times = DriftScanTimesOf(*r, settings_.day);
+    QString why;
+    if (!times)
+        why = tr("%1 does not transit on this day.").arg(QString::fromStdString(r->name));
+    else if (measure::UtcNow_s() > times->transitUtc_s - 1.5 * times->drift_s)  // the fit needs the beam's near side
+        why = tr("The transit of %1 on this day (%2 UTC) is past, or too near to record the beam's near side: "
+                 "choose a later date.")
+                  .arg(QString::fromStdString(r->name),
+                       QString::fromStdString(measure::FormatUtc(times->transitUtc_s, 0)));
+    ui_->ScanStatus->setText(why);
+    ui_->ScanStatus->setVisible(!why.isEmpty());
+    if (why.isEmpty()) link_.recordDriftScan(*times);
 }
 
 QChartView* TPlanner::ElevationChart() const { return ui_->Elevations; }

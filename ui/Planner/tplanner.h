@@ -43,6 +43,9 @@ public:
     const SourceRow* Selected() const;
     // Writes the selected source's diluted flux into the main window and calculates.
     void UseSelected();
+    // Has the Radiometer record the selected source's drift scan on the planner's day; says why
+    // not when the source does not transit then or its transit has passed.
+    void RecordDriftScan();
 
 private:
     void ConnectInputs();

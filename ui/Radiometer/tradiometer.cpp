@@ -40,7 +40,8 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ui_(std::make_unique<Ui::TRadiometer>()),
       link_(std::move(link)),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)),
+      scheduleTimer_(new QTimer(this)) {
     ui_->setupUi(this);
     KeepLongTexts(*this);
     const std::pair<const char*, QLineEdit*> fields[] = {{"radiometer.host", ui_->Host},
@@ -76,6 +77,8 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     MakeAccessibleToolWindow(*this);
     timer_->setInterval(kRefresh_ms);
     connect(timer_, &QTimer::timeout, this, &TRadiometer::Refresh);
+    scheduleTimer_->setInterval(200);
+    connect(scheduleTimer_, &QTimer::timeout, this, &TRadiometer::FollowSchedule);
     ConnectInputs();
     LoadFromSetup();
 }
@@ -248,7 +251,52 @@ void TRadiometer::UseCalibration(const HotColdCalibration& calibration, const st
 }
 
 void TRadiometer::StopRun() {
+    if (scan_ && !scanStarted_) {  // cancels a scan still waiting
+        scan_.reset();
+        scheduleTimer_->stop();
+        ui_->Schedule->setText(ui_->Schedule->text() + "\n" + tr("Cancelled."));
+        EnableInputs(true);
+    }
     if (run_) run_->RequestStop();
+}
+
+void TRadiometer::ScheduleDriftScan(const DriftScanTimes& times) {
+    if (run_ || scan_) {
+        ui_->Problems->setText(tr("A run is under way or a scan waits: stop it before another scan is recorded."));
+        ui_->Problems->show();
+        return;
+    }
+    ui_->Problems->hide();
+    scan_ = times;
+    scanStarted_ = false;
+    ui_->ScanSource->setText(QString::fromStdString(times.source));
+    Store("radiometer.scanSource", ui_->ScanSource->text());
+    const auto clock = [](double utc_s) { return QString::fromStdString(FormatUtc(utc_s, 0).substr(11, 8)); };
+    ui_->Schedule->setText(tr("Drift scan of %1: recording from %2 to %3 UTC, transit at %4 UTC (a drift of %5 s).")
+                               .arg(QString::fromStdString(times.source), clock(times.startUtc_s),
+                                    clock(times.stopUtc_s), clock(times.transitUtc_s))
+                               .arg(times.drift_s, 0, 'f', 1));
+    ui_->Schedule->show();
+    ui_->Record->setChecked(true);
+    EnableInputs(false);
+    ui_->Stop->setEnabled(true);
+    scheduleTimer_->start();
+    FollowSchedule();
+}
+
+void TRadiometer::FollowSchedule() {
+    if (!scan_) return scheduleTimer_->stop();
+    const double now = UtcNow_s();
+    if (!scanStarted_ && now >= scan_->startUtc_s) {
+        scanStarted_ = true;
+        EnableInputs(true);  // StartRun takes them again
+        StartRun();
+        if (!run_) {  // its inputs were refused: said beside them
+            scan_.reset();
+            return scheduleTimer_->stop();
+        }
+    }
+    if (scanStarted_ && run_ && now >= scan_->stopUtc_s) StopRun();
 }
 
 void TRadiometer::Refresh() {
@@ -276,6 +324,11 @@ void TRadiometer::Refresh() {
         if (const std::string& path = shown_->status.recordingPath; !path.empty()) {
             ui_->AnalysePath->setText(QString::fromStdString(path));  // the run just made is the one to analyse
             Store("radiometer.analyse", ui_->AnalysePath->text());
+        }
+        if (scan_ && scanStarted_) {  // a scheduled scan: fitted and compared at once
+            scan_.reset();
+            scheduleTimer_->stop();
+            Analyse();
         }
     }
 }

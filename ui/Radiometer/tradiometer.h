@@ -7,10 +7,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calibration.h"
+#include "drift_scan_times.h"
 #include "radiometer_run.h"
 #include "station_link.h"
 #include "station_texts.h"
@@ -48,6 +50,10 @@ public:
     // Calibrates and fits the power recording named in the window, and shows it beside the
     // prediction; a calibration becomes the strip chart's kelvin and goes into later recordings.
     void Analyse();
+    // Records from the times' start to their stop (at once if the start has passed), then
+    // analyses the recording for the source; Stop cancels it.
+    void ScheduleDriftScan(const DriftScanTimes& times);
+    bool ScanScheduled() const { return scan_.has_value(); }
     bool Running() const { return run_ != nullptr; }
     // Reads the newest snapshot and shows it (the timer's work, callable from tests).
     void Refresh();
@@ -64,6 +70,7 @@ private:
     void ShowStatus(const measure::Snapshot& snapshot);
     void EnableInputs(bool enabled);
     void ShowProblems(const std::vector<TextProblem>& problems);
+    void FollowSchedule();
     void UseCalibration(const measure::HotColdCalibration& calibration, const std::string& from);
 
     std::unique_ptr<Ui::TRadiometer> ui_;
@@ -75,6 +82,9 @@ private:
     std::unique_ptr<RadiometerCharts> charts_;
     std::unique_ptr<AnalysisView> analysis_;
     QTimer* timer_;
+    QTimer* scheduleTimer_;
+    std::optional<DriftScanTimes> scan_;
+    bool scanStarted_ = false;
     std::vector<float> frameTimes_;
     bool loading_ = false;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calculation_cycle.h"
+#include "drift_scan_times.h"
 #include "setup.h"
 
 namespace corvane {
@@ -19,6 +20,8 @@ struct StationLink {
     std::function<void(const std::string& noiseFigure)> useNoiseFigure;
     // Writes a flux density as the source level, with the mode switched to flux, and calculates.
     std::function<void(const std::string& flux)> useSourceFlux;
+    // Opens the Radiometer and has it record, fit and compare a drift scan at these times.
+    std::function<void(const DriftScanTimes& times)> recordDriftScan;
 };
 
 // The main window's calculation run on its current texts, without showing anything; a field
