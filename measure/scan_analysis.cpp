@@ -143,6 +143,27 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& st
         CompareInKelvin(a, station, *row, *calibration, baseline);
     else
         CompareRise(a, station, *row, baseline);
+    double clipped = 0, lowest = INFINITY, highest = 0;
+    for (const PowerReading& r : recording.readings) {
+        clipped = std::max(clipped, r.clippedFraction);
+        lowest = std::min(lowest, r.adcRms);
+        highest = std::max(highest, r.adcRms);
+    }
+    char level[240];
+    if (clipped > 1e-3) {
+        std::snprintf(level, sizeof level,
+                      "Up to %.2f %% of the samples clip during the scan: the bump reads low and too broad; lower "
+                      "the gain.",
+                      clipped * 100);
+        a.notes.push_back(level);
+    }
+    if (lowest < 5 || highest > 20) {
+        std::snprintf(level, sizeof level,
+                      "The ADC's RMS runs from %.1f to %.1f LSB, outside 5 to 20 LSB: 8-bit sampling bends the "
+                      "power scale there.",
+                      lowest, highest);
+        a.notes.push_back(level);
+    }
     for (const std::string& n : row->notes) a.notes.push_back(a.source + ": " + n);
     return a;
 }

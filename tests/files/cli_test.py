@@ -206,7 +206,7 @@ start = transit.timestamp() - 2 * drift
 randomness = random.Random(5)
 
 
-def recording(path, height, hot_until=0, hot_ratio=2):
+def recording(path, height, hot_until=0, hot_ratio=2, clipped=0):
     with open(path, "w") as out:
         out.write("# Corvane total-power recording (test)\n# start_utc: %s\n" % datetime.datetime.fromtimestamp(
             start, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000Z"))
@@ -217,7 +217,7 @@ def recording(path, height, hot_until=0, hot_ratio=2):
             if k < hot_until:
                 p *= hot_ratio
             when = datetime.datetime.fromtimestamp(start + k, datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%S.000Z")
-            out.write("%s,%d,%.6f,10,0,2400000,,\n" % (when, k, p))
+            out.write("%s,%d,%.6f,10,%g,2400000,,\n" % (when, k, p, clipped))
 
 
 with tempfile.TemporaryDirectory() as d:
@@ -231,6 +231,9 @@ with tempfile.TemporaryDirectory() as d:
     check(abs(float(table["transit"]["Measured"])) < 60, "transit: %r" % table["transit"])
     check(abs(float(table["rise"]["Measured"]) / rise - 1) < 0.05, "rise: %r" % table["rise"])
     check(table["hpbw"]["What it usually means"] == "Measurement and prediction agree.", "agreement: %r" % hpbw)
+    recording(scan, rise, clipped=0.01)
+    r = run(REFERENCE, "--analyse", scan, "--source", "Cas A")
+    check(r.returncode == 0 and "1.00 % of the samples clip" in r.stderr, "clipping: %r" % r.stderr)
     flat = os.path.join(d, "flat-power.csv")
     recording(flat, 0)
     r = run(REFERENCE, "--analyse", flat)

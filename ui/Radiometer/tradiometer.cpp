@@ -328,7 +328,11 @@ void TRadiometer::Refresh() {
         if (scan_ && scanStarted_) {  // a scheduled scan: fitted and compared at once
             scan_.reset();
             scheduleTimer_->stop();
-            Analyse();
+            if (shown_->status.recordingPath.empty())
+                analysis_->ShowFailure(
+                    tr("The drift scan was not recorded: %1").arg(QString::fromStdString(shown_->status.message)));
+            else
+                Analyse();
         }
     }
 }
