@@ -139,6 +139,7 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& st
                       late_s * rate_degPerSecond, a.fit.centreError_s * rate_degPerSecond,
                       "The offset the transit time implies on the sky."});
     const double baseline = a.fit.baseline + a.fit.slope * a.fit.centre_s;
+    a.y = (baseline + a.fit.peak) / baseline;
     if (calibration)
         CompareInKelvin(a, station, *row, *calibration, baseline);
     else

@@ -26,6 +26,7 @@ struct ScanAnalysis {
     std::string source;
     DriftScanFit fit;
     double centreUtc_s = 0, transitUtc_s = 0;
+    double y = 0;  // on the source against off it: (baseline + peak) / baseline, for a Y-factor G/T
     std::vector<Comparison> rows;
     std::vector<std::string> notes;  // assumptions, said beside the table
 };

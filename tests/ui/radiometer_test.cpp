@@ -17,7 +17,9 @@
 #include "reference_station.h"
 #include "rtl_tcp_server.h"
 #include "tradiometer.h"
+#include "tsystembudget.h"
 #include "ui_radiometer.h"
+#include "ui_systembudget.h"
 #include "utc_time.h"
 
 using namespace corvane;
@@ -246,6 +248,15 @@ private slots:
         QVERIFY(f.Views->currentWidget() == f.AnalysisTab);
         QVERIFY2(f.Comparison->rowCount() >= 4, qPrintable(f.AnalysisNotes->text()));
         QVERIFY(f.Comparison->item(0, 0)->text().startsWith("Beam width"));
+        // Cas A's rise (power doubled: 3.01 dB) goes to the System Budget's G/T panel.
+        QVERIFY(f.UseRise->isEnabled());
+        QTest::mouseClick(f.UseRise, Qt::LeftButton);
+        TSystemBudget& budget = window->SystemBudget();
+        QVERIFY(budget.isVisible());
+        QCOMPARE(budget.Form().YSource->currentText(), QStringLiteral("Cas A"));
+        QVERIFY2(std::abs(budget.Form().YRise->text().toDouble() - 3.01) < 0.05,
+                 qPrintable(budget.Form().YRise->text()));
+        QVERIFY2(budget.Form().YResult->text().contains("dB/K"), qPrintable(budget.Form().YResult->text()));
 
         // A scan still waiting is cancelled by Stop; none is taken while one waits.
         Radiometer().ScheduleDriftScan({"Cas A", now + 600, now + 700, now + 800, 10});

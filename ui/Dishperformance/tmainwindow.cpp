@@ -451,6 +451,15 @@ StationLink TMainWindow::Link() {
         ShowTool(radiometer);
         radiometer.ScheduleDriftScan(times);
     };
+    link.useMeasuredRise = [this](const std::string& source, const std::string& rise_dB) {
+        tools_["budget.ySource"] = source;
+        tools_["budget.yRise"] = rise_dB;
+        tools_["budget.yFlux"] = "";  // the catalogue's, for the Planner's day
+        UpdateCaption();
+        TSystemBudget& budget = SystemBudget();
+        budget.LoadFromSetup();
+        ShowTool(budget);
+    };
     link.useSourceFlux = [this](const std::string& text) {
         form_->Form().SourceCombo->setCurrentIndex(0);  // " Flux (Jy)"
         form_->Form().SourceLevelEdit->setText(QString::fromStdString(text));

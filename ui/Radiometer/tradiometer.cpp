@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "accessible_combo.h"
@@ -113,6 +115,7 @@ void TRadiometer::ConnectInputs() {
         if (shown_) charts_->Show(*shown_, ui_->Span->currentData().toDouble());
     });
     connect(ui_->Analyse, &QPushButton::clicked, this, &TRadiometer::Analyse);
+    connect(ui_->UseRise, &QPushButton::clicked, this, &TRadiometer::UseMeasuredRise);
     connect(ui_->BrowsePower, &QPushButton::clicked, this, [this] {
         const std::string path = choosePowerRecording_();
         if (path.empty()) return;
@@ -223,6 +226,8 @@ void TRadiometer::ShowProblems(const std::vector<TextProblem>& problems) {
 
 void TRadiometer::Analyse() {
     ui_->Problems->hide();
+    rise_.reset();
+    ui_->UseRise->setEnabled(false);
     ui_->Views->setCurrentWidget(ui_->AnalysisTab);
     const Setup setup = link_.setup();
     const std::string path = ToolText(setup.tools, "radiometer.analyse");
@@ -237,10 +242,23 @@ void TRadiometer::Analyse() {
             return analysis_->ShowFailure(tr("Not analysed: the inputs at the left cannot be used."));
         }
         analysis_->Show(*analysis);
+        const auto& sources = YFactorSources();
+        if (std::find(sources.begin(), sources.end(), analysis->scan.source) != sources.end() &&
+            link_.useMeasuredRise) {
+            rise_ = {analysis->scan.source, analysis->scan.y};
+            ui_->UseRise->setEnabled(analysis->scan.y > 1);
+        }
         if (analysis->calibration) UseCalibration(*analysis->calibration, path);
     } catch (const Exception& e) {
         analysis_->ShowFailure(QString::fromStdString(e.Message()));
     }
+}
+
+void TRadiometer::UseMeasuredRise() {
+    if (!rise_ || !link_.useMeasuredRise) return;
+    const double dB = 10 * std::log10(rise_->second);
+    const char separator = link_.decimalSeparator ? link_.decimalSeparator() : '.';
+    link_.useMeasuredRise(rise_->first, WithSeparator(QString::number(dB, 'f', 3).toStdString(), separator));
 }
 
 void TRadiometer::UseCalibration(const HotColdCalibration& calibration, const std::string& from) {

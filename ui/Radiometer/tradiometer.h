@@ -50,6 +50,8 @@ public:
     // Calibrates and fits the power recording named in the window, and shows it beside the
     // prediction; a calibration becomes the strip chart's kelvin and goes into later recordings.
     void Analyse();
+    // The last scan's rise into the System Budget's G/T panel (a source of its list only).
+    void UseMeasuredRise();
     // Records from the times' start to their stop (at once if the start has passed), then
     // analyses the recording for the source; Stop cancels it.
     void ScheduleDriftScan(const DriftScanTimes& times);
@@ -85,6 +87,7 @@ private:
     QTimer* scheduleTimer_;
     std::optional<DriftScanTimes> scan_;
     bool scanStarted_ = false;
+    std::optional<std::pair<std::string, double>> rise_;  // the last scan's source and Y
     std::vector<float> frameTimes_;
     bool loading_ = false;
 };
