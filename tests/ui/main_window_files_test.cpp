@@ -26,32 +26,6 @@ using namespace corvane::testing;
 
 namespace {
 
-// Answers every file chooser and question from a script, at once.
-struct ScriptedFileDialogs : FileDialogs {
-    std::string openPath, savePath;
-    Answer answer = Answer::Cancel;
-    bool replace = false;
-    std::string notes;
-    std::vector<std::string> asked, informed, askedToReplace;
-    std::string OpenPath(QWidget*, const std::string&, const std::string&) override { return openPath; }
-    std::string SavePath(QWidget*, const std::string&, const std::string&, const std::string&) override {
-        return savePath;
-    }
-    bool AskReplace(QWidget*, const std::string& name) override {
-        askedToReplace.push_back(name);
-        return replace;
-    }
-    Answer AskSaveChanges(QWidget*, const std::string& name) override {
-        asked.push_back(name);
-        return answer;
-    }
-    bool EditNotes(QWidget*, std::string& text) override {
-        text = notes;
-        return true;
-    }
-    void Inform(QWidget*, const std::string& text) override { informed.push_back(text); }
-};
-
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -61,13 +35,6 @@ void WriteRaw(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-QString PdfText(const QString& path) {
-    QProcess text;
-    text.start("pdftotext", {"-layout", path, "-"});
-    text.waitForFinished();
-    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class RadiometerTest : public QObject {
 private:
     RecordingErrors errors;
     RecordingNotices notices;
+    ScriptedFileDialogs files;
     std::unique_ptr<TMainWindow> window;
 
     TRadiometer& Radiometer() { return window->Radiometer(); }
@@ -43,7 +44,7 @@ private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
-        window = ReferenceStationWindow(errors, notices);
+        window = ReferenceStationWindow(errors, notices, &files);
         QVERIFY(window);
     }
 
@@ -188,6 +189,15 @@ private slots:
         }
         const Setup setup = window->CurrentSetup();
         QVERIFY(setup.tools.at("radiometer.calibration").rfind("hot/cold (290.0 K and 10.0 K)", 0) == 0);
+
+        // The report has a page of it: the table, how it was made, the scan with its fit.
+        files.savePath = (folder + "/report.pdf").toStdString();
+        window->ExportReportPdf();
+        const QString report = PdfText(folder + "/report.pdf");
+        for (const char* expected : {"Measured beside predicted", "System temperature", "Calibrated hot/cold"})
+            QVERIFY2(report.contains(expected), expected);
+        if (qEnvironmentVariableIsSet("CORVANE_ANALYSIS_PICTURE"))
+            QFile::copy(folder + "/report.pdf", qEnvironmentVariable("CORVANE_ANALYSIS_PICTURE") + ".pdf");
 
         // The next run is recorded with the calibration in its header.
         const QString first = f.AnalysePath->text();

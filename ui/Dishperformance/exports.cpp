@@ -2,6 +2,8 @@
 #include "exports.h"
 
 #include <QChartView>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -238,11 +240,26 @@ void DrawTable(Pages& pg, const QString& heading, const std::vector<TextRow>& ro
     DrawGrid(pg, heading, {"Quantity", "Value", "Unit"}, grid, {0.56, 0.30, 0.14}, 0b010);
 }
 
+// A chart as its window shows it; one on a page of a window not shown (a tab behind another) is
+// laid out for the page first, and put back as it was.
 void DrawChart(Pages& pg, QChartView* view) {
-    const qreal h = pg.width * view->height() / std::max(view->width(), 1);
+    if (view->isVisible()) {
+        const qreal h = pg.width * view->height() / std::max(view->width(), 1);
+        pg.Need(h);
+        view->render(&pg.p, QRectF(0, pg.y, pg.width, h), view->viewport()->rect());
+        pg.y += h + 30;
+        return;
+    }
+    QChart* chart = view->chart();
+    const QRectF was = chart->geometry();
+    const QSizeF size(900, 300);
+    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    chart->layout()->activate();
+    const qreal h = pg.width * size.height() / size.width();
     pg.Need(h);
-    view->render(&pg.p, QRectF(0, pg.y, pg.width, h), view->viewport()->rect());
+    view->scene()->render(&pg.p, QRectF(0, pg.y, pg.width, h), QRectF(QPointF(0, 0), size));
     pg.y += h + 30;
+    chart->setGeometry(was);
 }
 
 // A tool window's pages: its table or grid, its chart and its notes.
@@ -259,11 +276,13 @@ void DrawSection(Pages& pg, const ReportSection& section) {
         }
         QStringList header;
         for (const std::string& h : section.gridHeader) header << QString::fromStdString(h);
-        std::vector<qreal> fractions(std::size_t(header.size()), 1.0 / qreal(header.size()));
-        DrawGrid(pg, section.heading, header, grid, fractions, ~1);
+        std::vector<qreal> fractions = section.gridFractions;
+        if (fractions.size() != std::size_t(header.size()))
+            fractions.assign(std::size_t(header.size()), 1.0 / qreal(header.size()));
+        DrawGrid(pg, section.heading, header, grid, fractions, section.gridRightAligned);
     }
     if (section.rows.empty() && section.grid.empty()) pg.Paragraph(pg.f.heading, section.heading, heading);
-    if (section.chart) DrawChart(pg, section.chart);
+    for (QChartView* chart : section.charts) DrawChart(pg, chart);
     if (!section.notes.isEmpty()) {
         pg.Need(200);
         pg.Paragraph(pg.f.bold, QStringLiteral("Assumptions and warnings"), heading);

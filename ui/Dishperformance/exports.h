@@ -23,14 +23,16 @@ QImage ChartsImage(QChartView* left, QChartView* right, qreal scale);
 bool WriteChartsSvg(QIODevice* device, QChartView* left, QChartView* right, const QString& title);
 
 // A tool window's part of the report: its table (rows of label, value and unit, or a grid
-// under a header), what it assumes and warns of, and its chart when the window is open.
+// under a header), what it assumes and warns of, and its charts when the window is open.
 struct ReportSection {
     QString heading;
     std::vector<TextRow> rows;
     std::vector<std::string> gridHeader;
     std::vector<std::vector<std::string>> grid;
     QStringList notes;
-    QChartView* chart = nullptr;
+    std::vector<QChartView*> charts;
+    std::vector<qreal> gridFractions;  // of the page's width, column by column; empty: equal
+    unsigned gridRightAligned = ~1u;   // a bit for each column of numbers: all but the first
 };
 
 struct ReportContent {

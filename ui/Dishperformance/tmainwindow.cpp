@@ -14,6 +14,7 @@
 
 #include "error_boundary.h"
 #include "exports.h"
+#include "recording_analysis.h"
 #include "revision.h"
 #include "sensitivity_charts.h"
 #include "setup_file.h"
@@ -293,6 +294,7 @@ void TMainWindow::ExportReportPdf() {
     c.charts[0] = form_->Form().DeltaJyChart;
     c.charts[1] = form_->Form().RMSnoiseChart;
     c.tools = ToolSections();
+    if (radiometer_ && radiometer_->LastAnalysis()) c.tools.push_back(MeasuredSection(*radiometer_));
     WriteFileAtomically(path, [&](QIODevice& d) { return WriteReportPdf(&d, c) > 0; });
 }
 
@@ -317,6 +319,21 @@ QStringList Problems(const std::vector<TextProblem>& problems) {
 
 }  // namespace
 
+// The Radiometer's last analysis: the table of measured beside predicted, the scan with its fit
+// and residuals, the strip chart and the spectrum, and how it was all made.
+ReportSection TMainWindow::MeasuredSection(TRadiometer& radiometer) {
+    const measure::RecordingAnalysis& a = *radiometer.LastAnalysis();
+    ReportSection s{
+        tr("Measured beside predicted"), {}, {}, {}, {}, {}, {0.21, 0.11, 0.11, 0.12, 0.12, 0.06, 0.27}, 0b0011110};
+    const auto [header, rows] = measure::ComparisonTexts(a.scan.rows);
+    s.gridHeader = header;
+    s.grid = rows;
+    s.notes << tr("Recording: %1").arg(QString::fromStdString(ToolText(tools_, "radiometer.analyse")))
+            << Notes(a.scan.notes);
+    for (QChartView* chart : radiometer.ReportCharts()) s.charts.push_back(chart);
+    return s;
+}
+
 // The System Budget and the Planner as far as they have been set up: their tables for the
 // setup's texts, with their charts when their windows are open.
 std::vector<ReportSection> TMainWindow::ToolSections() {
@@ -330,7 +347,7 @@ std::vector<ReportSection> TMainWindow::ToolSections() {
         station = StationOf(f);
         diameter = f.antenna.Dia;
     } catch (const Exception& e) {
-        ReportSection failed{tr("System Budget and Planner"), {}, {}, {}, {}, nullptr};
+        ReportSection failed{tr("System Budget and Planner"), {}, {}, {}, {}, {}, {}};
         failed.notes << tr("The main window's inputs do not calculate (%1).").arg(QString::fromStdString(e.Message()));
         return {failed};
     }
@@ -338,17 +355,13 @@ std::vector<ReportSection> TMainWindow::ToolSections() {
     std::vector<TextProblem> plannerProblems;
     const PlannerSettings settings = PlannerOf(tools_, plannerProblems);
     if (budget) {
-        ReportSection s{tr("System Budget"),
-                        {},
-                        {},
-                        {},
-                        {},
-                        systemBudget_ && systemBudget_->isVisible() ? systemBudget_->ContributionsChart() : nullptr};
+        ReportSection s{tr("System Budget"), {}, {}, {}, {}, {}, {}};
+        if (systemBudget_ && systemBudget_->isVisible()) s.charts.push_back(systemBudget_->ContributionsChart());
         std::vector<TextProblem> problems;
         const BudgetInputs inputs = BudgetOf(tools_, station, diameter, problems);
         if (!problems.empty()) {
             s.notes << tr("Not computed: its inputs are not usable.") << Problems(problems);
-            s.chart = nullptr;
+            s.charts.clear();
         } else {
             const Budget b = ComputeBudget(inputs);
             s.rows = BudgetRows(b);
@@ -367,11 +380,11 @@ std::vector<ReportSection> TMainWindow::ToolSections() {
         sections.push_back(s);
     }
     if (planner) {
-        ReportSection s{
-            tr("Planner"), {}, {}, {}, {}, planner_ && planner_->isVisible() ? planner_->ElevationChart() : nullptr};
+        ReportSection s{tr("Planner"), {}, {}, {}, {}, {}, {}};
+        if (planner_ && planner_->isVisible()) s.charts.push_back(planner_->ElevationChart());
         if (!plannerProblems.empty()) {
             s.notes << tr("Not computed: its inputs are not usable.") << Problems(plannerProblems);
-            s.chart = nullptr;
+            s.charts.clear();
         } else {
             const SourceTable table = SourcesTable(PlanSources(station, settings), settings.snr);
             // The columns a page has room for; every source's notes follow the table.

@@ -87,6 +87,7 @@ private:
     // Writes bytes through a temporary file that replaces the target only when complete.
     bool WriteFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write);
     std::vector<ReportSection> ToolSections();
+    ReportSection MeasuredSection(TRadiometer& radiometer);
     QString AskSavePath(const QString& title, const QString& suggested, const QString& suffix, const QString& filter);
     QString AskExportPath(const QString& title, const QString& suffix, const QString& filter);
     void Guarded(const std::function<void()>& action);

@@ -58,13 +58,17 @@ AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QTableWidget*
     residualPower_ = Axis(residuals_, Qt::AlignLeft, QObject::tr("Residual"));
     residualPower_->setTickCount(3);
     points_ = Attached<QScatterSeries>(fit_, fitTime_, fitPower_);
-    points_->setMarkerSize(4);
+    // Small dots without the theme's white rim, which hides them at a page's resolution.
+    for (QScatterSeries* dots :
+         {points_, residualPoints_ = Attached<QScatterSeries>(residuals_, residualTime_, residualPower_)}) {
+        dots->setMarkerSize(5);
+        dots->setColor(QColor(0x20, 0x60, 0xb0));
+        dots->setBorderColor(Qt::transparent);
+    }
     points_->setName(QObject::tr("Recorded"));
     curve_ = Attached<QLineSeries>(fit_, fitTime_, fitPower_);
     curve_->setName(QObject::tr("Fit"));
     curve_->setPen(QPen(QColor(0xc0, 0x30, 0x20), 2));
-    residualPoints_ = Attached<QScatterSeries>(residuals_, residualTime_, residualPower_);
-    residualPoints_->setMarkerSize(4);
     InstallChart(fit, fit_);
     InstallChart(residuals, residuals_);
     const auto header = ComparisonTexts({}).header;

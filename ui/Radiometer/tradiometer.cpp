@@ -227,6 +227,7 @@ void TRadiometer::ShowProblems(const std::vector<TextProblem>& problems) {
 void TRadiometer::Analyse() {
     ui_->Problems->hide();
     rise_.reset();
+    analysed_.reset();
     ui_->UseRise->setEnabled(false);
     ui_->Views->setCurrentWidget(ui_->AnalysisTab);
     const Setup setup = link_.setup();
@@ -242,6 +243,7 @@ void TRadiometer::Analyse() {
             return analysis_->ShowFailure(tr("Not analysed: the inputs at the left cannot be used."));
         }
         analysis_->Show(*analysis);
+        analysed_ = *analysis;
         const auto& sources = YFactorSources();
         if (std::find(sources.begin(), sources.end(), analysis->scan.source) != sources.end() &&
             link_.useMeasuredRise) {
@@ -252,6 +254,12 @@ void TRadiometer::Analyse() {
     } catch (const Exception& e) {
         analysis_->ShowFailure(QString::fromStdString(e.Message()));
     }
+}
+
+std::vector<QChartView*> TRadiometer::ReportCharts() const {
+    std::vector<QChartView*> charts{ui_->FitChart, ui_->ResidualChart};
+    if (shown_) charts.insert(charts.end(), {ui_->Strip, ui_->SpectrumChart});  // a run's, when there was one
+    return charts;
 }
 
 void TRadiometer::UseMeasuredRise() {

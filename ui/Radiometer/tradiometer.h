@@ -14,9 +14,11 @@
 #include "calibration.h"
 #include "drift_scan_times.h"
 #include "radiometer_run.h"
+#include "recording_analysis.h"
 #include "station_link.h"
 #include "station_texts.h"
 
+class QChartView;
 class QTimer;
 class QLineEdit;
 
@@ -56,6 +58,9 @@ public:
     // analyses the recording for the source; Stop cancels it.
     void ScheduleDriftScan(const DriftScanTimes& times);
     bool ScanScheduled() const { return scan_.has_value(); }
+    // The last analysis that gave an answer, or null; and the charts that show it and the run.
+    const measure::RecordingAnalysis* LastAnalysis() const { return analysed_ ? &*analysed_ : nullptr; }
+    std::vector<QChartView*> ReportCharts() const;
     bool Running() const { return run_ != nullptr; }
     // Reads the newest snapshot and shows it (the timer's work, callable from tests).
     void Refresh();
@@ -87,7 +92,8 @@ private:
     QTimer* scheduleTimer_;
     std::optional<DriftScanTimes> scan_;
     bool scanStarted_ = false;
-    std::optional<std::pair<std::string, double>> rise_;  // the last scan's source and Y
+    std::optional<std::pair<std::string, double>> rise_;
+    std::optional<measure::RecordingAnalysis> analysed_;  // the last scan's source and Y
     std::vector<float> frameTimes_;
     bool loading_ = false;
 };
