@@ -87,11 +87,12 @@ int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPa
     }
     try {
         std::vector<TextProblem> problems;
-        const auto a = measure::AnalyseRecording(recording, setup.tools, *f, problems);
+        const auto spectra = measure::SpectraFor(recordingPath, setup.tools);
+        const auto a = measure::AnalyseRecording(recording, spectra ? &*spectra : nullptr, setup.tools, *f, problems);
         for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";
         if (!a) return kBadUsage;
-        std::cout << FormatComparisons(a->scan.rows, format);
-        for (const std::string& n : a->scan.notes) std::cerr << "corvane-calc: note: " << n << "\n";
+        std::cout << FormatComparisons(a->rows, format);
+        for (const std::string& n : a->notes) std::cerr << "corvane-calc: note: " << n << "\n";
     } catch (const Exception& e) {
         std::cerr << "corvane-calc: " << e.Message() << "\n";
         return kCalculationFailed;

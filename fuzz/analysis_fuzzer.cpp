@@ -1,7 +1,8 @@
 // libFuzzer target: the analysis of a recording's readings (the drift-scan fit, the hot/cold
-// calibration and a line's baseline and fit) on random readings, and the power recording they
-// are read from. Each gives an answer with finite figures or refuses with a reason, never a
-// crash and never a number from a failed fit.
+// calibration and a line's baseline and fit) on random readings, the power and spectra
+// recordings they are read from, and the intervals and velocity ranges a user types. Each gives
+// an answer with finite figures or refuses with a reason, never a crash and never a number from
+// a failed fit.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "drift_fit.h"
 #include "line_analysis.h"
 #include "power_recording.h"
+#include "recording_analysis.h"
+#include "spectra_recording.h"
 
 namespace {
 
@@ -64,5 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const MeasureError&) {
     }
+    try {
+        const AveragedSpectrum s =
+            ParseSpectraRecording(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz-spectra.csv");
+        if (s.power.size() != s.frequency_Hz.size()) std::abort();
+        for (double p : s.power) Finite(p);
+    } catch (const MeasureError&) {
+    }
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (const auto ranges = VelocityRangesOf(text))
+        for (const VelocityRange& r : *ranges)
+            if (!(r.high_kms > r.low_kms)) std::abort();
+    if (const auto interval = IntervalOf(text))
+        if (!(interval->to_s > interval->from_s)) std::abort();
     return 0;
 }

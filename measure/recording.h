@@ -33,7 +33,7 @@ struct RunDescription {
     std::size_t framesPerSpectrum = 0;
     double startUtc_s = 0;  // of sample 0
     SigmfType rawType = SigmfType::kCu8;
-    std::string recorder;  // "Corvane 2.2"
+    std::string recorder;     // "Corvane 2.2"
     std::string calibration;  // CalibrationText(), or empty: uncalibrated
 };
 

@@ -1,9 +1,13 @@
 // A recording analysed as the setup says.
 #include "recording_analysis.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "budget.h"
+#include "hydrogen_line.h"
+#include "lsr_frame.h"
+#include "utc_time.h"
 
 namespace corvane::measure {
 
@@ -20,6 +24,23 @@ std::optional<TimeInterval> IntervalOf(const std::string& text) {
     const auto from = DecimalNumber(t.substr(0, dash)), to = DecimalNumber(t.substr(dash + 1));
     if (!from || !to || !(*from >= 0) || !(*to > *from) || *to > 1e9) return std::nullopt;
     return TimeInterval{*from, *to};
+}
+
+std::optional<std::vector<VelocityRange>> VelocityRangesOf(const std::string& text) {
+    std::vector<VelocityRange> ranges;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find(';', at), text.size());
+        const std::string item = text.substr(at, end - at);
+        at = end + 1;
+        if (item.find_first_not_of(" \t") == std::string::npos) continue;
+        const std::size_t dots = item.find("..");
+        if (dots == std::string::npos) return std::nullopt;
+        const auto low = DecimalNumber(item.substr(0, dots)), high = DecimalNumber(item.substr(dots + 2));
+        if (!low || !high || !(*high > *low) || std::fabs(*low) > 1e5 || std::fabs(*high) > 1e5) return std::nullopt;
+        ranges.push_back({*low, *high});
+    }
+    if (ranges.empty()) return std::nullopt;
+    return ranges;
 }
 
 AnalysisPlan AnalysisOf(const ToolTexts& texts, std::vector<TextProblem>& problems) {
@@ -46,11 +67,97 @@ AnalysisPlan AnalysisOf(const ToolTexts& texts, std::vector<TextProblem>& proble
             plan.tCold_K = r.Within("radiometer.tCold", 0, 1e6, 10, "a temperature from 0 to 10^6 K");
         plan.tHot_K = r.Within("radiometer.tHot", 0, 1e7, 290, "a temperature from 0 to 10^7 K");
     }
+    if (const std::string free = trimmed("radiometer.lineFree"); !free.empty()) {
+        if (const auto ranges = VelocityRangesOf(free))
+            plan.lineFree = *ranges;
+        else
+            r.Problem("radiometer.lineFree", "\"" + free + "\" is not velocity ranges: -300..-150; 150..300");
+        plan.lineOrder = int(r.Within("radiometer.lineOrder", 0, 5, 1, "a baseline order from 0 to 5"));
+        const std::string pointing = trimmed("radiometer.pointing");
+        const std::size_t space = pointing.find_first_of(" \t");
+        const auto ra = DecimalNumber(pointing.substr(0, space));
+        const auto dec = space == std::string::npos ? std::nullopt : DecimalNumber(pointing.substr(space + 1));
+        if (ra && dec && *ra >= 0 && *ra < 360 && *dec >= -90 && *dec <= 90) {
+            plan.pointingRa_deg = *ra;
+            plan.pointingDec_deg = *dec;
+        } else {
+            r.Problem("radiometer.pointing",
+                      "\"" + pointing + "\" is not a direction: RA and Dec in degrees (J2000), as 83.63 22.01");
+        }
+    }
+    if (const std::string k = trimmed("radiometer.kelvinPerPower"); !k.empty())
+        plan.kelvinPerPower = r.Within("radiometer.kelvinPerPower", 1e-12, 1e12, 1, "a positive number");
     return plan;
 }
 
-std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recording, const ToolTexts& texts,
-                                                  const CalculationFigures& figures,
+std::optional<AveragedSpectrum> SpectraFor(const std::string& powerPath, const ToolTexts& texts) {
+    std::vector<TextProblem> ignored;  // said by AnalyseRecording
+    const AnalysisPlan plan = AnalysisOf(texts, ignored);
+    if (plan.lineFree.empty()) return std::nullopt;
+    const std::string path = SpectraPathOf(powerPath);
+    if (path.empty())
+        throw MeasureError("The line is read from the spectra beside a power recording (\"...-power.csv\"); \"" +
+                           powerPath + "\" is not one.");
+    // The loads' spectra are not the sky's.
+    return ReadSpectraRecording(path, [cold = plan.cold, hot = plan.hot](double elapsed_s) {
+        return !(cold && cold->Holds(elapsed_s)) && !(hot && hot->Holds(elapsed_s));
+    });
+}
+
+namespace {
+
+std::string Clock(double utc_s) { return FormatUtc(utc_s, 0).substr(11, 8); }
+
+// The line's figures as rows of the table: measured only, there is no prediction of a line.
+void LineRows(RecordingAnalysis& a, const AnalysisPlan& plan, const hi::LsrCorrection& lsr,
+              const AveragedSpectrum& spectra) {
+    const LineAnalysis& l = *a.line;
+    const std::string unit = a.lineInKelvin ? "K" : "LSB^2";
+    const char* measuredOnly = "Measured only: the line is not predicted.";
+    a.rows.push_back({"line_peak", "Line peak", unit, std::nullopt, l.peak, l.baselineRms, measuredOnly});
+    a.rows.push_back({"line_centre", "Line centre, v_LSRK (radio)", "km/s", std::nullopt, l.centre_kms,
+                      l.centreError_kms, measuredOnly});
+    a.rows.push_back(
+        {"line_fwhm", "Line width (FWHM)", "km/s", std::nullopt, l.fwhm_kms, l.fwhmError_kms, measuredOnly});
+    a.rows.push_back({"line_integral", "Integrated intensity", unit + " km/s", std::nullopt, l.integral,
+                      l.integralError, measuredOnly});
+    if (l.columnDensity_cm2)
+        a.rows.push_back({"column_density", "Column density N_H (optically thin)", "cm^-2", std::nullopt,
+                          *l.columnDensity_cm2, *l.columnDensity_cm2 * l.integralError / l.integral, measuredOnly});
+    char note[400];
+    std::snprintf(note, sizeof note,
+                  "Line: %zu spectra from %s to %s UTC averaged; toward RA %.3f, Dec %.3f deg the LSRK correction is "
+                  "%+.3f km/s (%+.3f barycentric, %+.3f solar motion); a baseline of order %d over the line-free "
+                  "velocities; %s.",
+                  spectra.spectra, Clock(spectra.firstUtc_s).c_str(), Clock(spectra.lastUtc_s).c_str(),
+                  plan.pointingRa_deg, plan.pointingDec_deg, lsr.total_kms, lsr.barycentric_kms, lsr.solarMotion_kms,
+                  plan.lineOrder,
+                  a.lineInKelvin ? "in kelvin on the calibration's scale (the system temperature's)"
+                                 : "uncalibrated, in ADC units, so no column density");
+    a.notes.push_back(note);
+}
+
+// The spectrum in kelvin by this recording's own calibration, or else by the last one.
+void AnalyseLineOf(RecordingAnalysis& a, const AnalysisPlan& plan, const Site& site, const AveragedSpectrum& s) {
+    const double middle = (s.firstUtc_s + s.lastUtc_s) / 2;
+    const hi::LsrCorrection lsr =
+        hi::LsrkCorrection(plan.pointingRa_deg, plan.pointingDec_deg, site, 2440587.5, middle / 86400);
+    std::vector<double> spectrum = s.power;
+    const std::optional<double> kelvin =
+        a.calibration ? std::optional<double>(a.calibration->KelvinPerPower()) : plan.kelvinPerPower;
+    a.lineInKelvin = kelvin.has_value();
+    if (a.lineInKelvin)
+        for (double& p : spectrum) p *= *kelvin;
+    a.lineVelocity_kms.clear();
+    for (double f : s.frequency_Hz) a.lineVelocity_kms.push_back(hi::RadioVelocity_kms(f) + lsr.total_kms);
+    a.line = AnalyseLine(a.lineVelocity_kms, spectrum, plan.lineFree, plan.lineOrder, a.lineInKelvin);
+    LineRows(a, plan, lsr, s);
+}
+
+}  // namespace
+
+std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recording, const AveragedSpectrum* spectra,
+                                                  const ToolTexts& texts, const CalculationFigures& figures,
                                                   std::vector<TextProblem>& problems) {
     const std::size_t before = problems.size();
     const AnalysisPlan plan = AnalysisOf(texts, problems);
@@ -59,6 +166,8 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
     std::optional<BudgetInputs> budget;  // only for the cold sky's temperature
     if (plan.cold && !plan.tCold_K) budget = BudgetOf(texts, station, figures.antenna.Dia, problems);
     if (problems.size() != before) return std::nullopt;
+    const bool lineWanted = !plan.lineFree.empty();
+    if (lineWanted && !spectra) throw MeasureError("The line is asked for, but there are no spectra to read it from.");
     RecordingAnalysis a;
     if (plan.cold) {
         const double tCold = plan.tCold_K ? *plan.tCold_K : ComputeBudget(*budget).antenna_K;
@@ -69,15 +178,23 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
     if (plan.cold)
         for (const TimeInterval load : {*plan.cold, *plan.hot})
             std::erase_if(scan.readings, [load](const PowerReading& r) { return load.Holds(r.elapsed_s); });
-    a.fitted = scan.readings;
-    a.scan = AnalyseDriftScan(scan, station, planner, plan.source, a.calibration ? &*a.calibration : nullptr);
+    try {
+        a.scan = AnalyseDriftScan(scan, station, planner, plan.source, a.calibration ? &*a.calibration : nullptr);
+        a.fitted = scan.readings;
+        a.rows = a.scan->rows;
+        a.notes = a.scan->notes;
+    } catch (const MeasureError& e) {
+        if (!lineWanted) throw;
+        a.notes.push_back("No drift scan: " + e.Message());
+    }
     if (a.calibration && !plan.tCold_K) {
         char note[160];
         std::snprintf(note, sizeof note,
                       "The cold load is the sky as the budget has it at the antenna (%.1f K at its elevation).",
                       a.calibration->tCold_K);
-        a.scan.notes.push_back(note);
+        a.notes.push_back(note);
     }
+    if (lineWanted) AnalyseLineOf(a, plan, planner.site, *spectra);
     return a;
 }
 

@@ -10,7 +10,9 @@
 
 #include "calculation_cycle.h"
 #include "calibration.h"
+#include "line_analysis.h"
 #include "scan_analysis.h"
+#include "spectra_recording.h"
 #include "station_texts.h"
 
 namespace corvane::measure {
@@ -21,10 +23,19 @@ struct AnalysisPlan {
     std::optional<double> tCold_K;  // none: the budget's sky
     double tHot_K = 290;
     std::string source;  // none: the source transiting nearest the bump
+    // The hydrogen line, when line-free velocities are given: the baseline's channels and order,
+    // the direction the LSRK correction is for, and the kelvin of the last calibration.
+    std::vector<VelocityRange> lineFree;
+    int lineOrder = 1;
+    double pointingRa_deg = 0, pointingDec_deg = 0;
+    std::optional<double> kelvinPerPower;
 };
 
 // Reads the texts; each unusable one adds a problem under its key.
 AnalysisPlan AnalysisOf(const ToolTexts& texts, std::vector<TextProblem>& problems);
+
+// "-300..-150; 150..300" (km/s); none for a text that is not ranges.
+std::optional<std::vector<VelocityRange>> VelocityRangesOf(const std::string& text);
 
 // "10-60" (seconds from the recording's start; "," or "." in the numbers, "-" or an en dash
 // between them); none for a text that is not one.
@@ -32,15 +43,25 @@ std::optional<TimeInterval> IntervalOf(const std::string& text);
 
 struct RecordingAnalysis {
     std::optional<HotColdCalibration> calibration;
-    ScanAnalysis scan;
+    std::optional<ScanAnalysis> scan;  // none for a recording with a line but no scan in it
     std::vector<PowerReading> fitted;  // the readings of the scan: the loads' intervals left out
+    std::optional<LineAnalysis> line;
+    std::vector<double> lineVelocity_kms;  // v_LSRK, radio convention, channel by channel
+    bool lineInKelvin = false;
+    std::vector<Comparison> rows;  // the scan's and the line's, as one table shows them
+    std::vector<std::string> notes;
 };
 
-// Raises MeasureError (a CalibrationError or a FitError among them) with the reason when the
-// recording gives no answer; problems with the setup's texts are added to `problems` and
-// nothing is analysed.
-std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recording, const ToolTexts& texts,
-                                                  const CalculationFigures& station,
+// The spectra recorded beside a power recording when the texts ask for the line, else none;
+// raises MeasureError when they are asked for and cannot be read.
+std::optional<AveragedSpectrum> SpectraFor(const std::string& powerPath, const ToolTexts& texts);
+
+// Raises MeasureError (a CalibrationError, a FitError or a LineError among them) with the reason
+// when the recording gives no answer; problems with the setup's texts are added to `problems`
+// and nothing is analysed. With the line asked for, a recording without a drift scan in it is
+// no error: the notes say why there is none.
+std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recording, const AveragedSpectrum* spectra,
+                                                  const ToolTexts& texts, const CalculationFigures& station,
                                                   std::vector<TextProblem>& problems);
 
 }  // namespace corvane::measure

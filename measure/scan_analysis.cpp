@@ -174,21 +174,27 @@ ComparisonTable ComparisonTexts(const std::vector<Comparison>& rows) {
     t.header = {"Quantity", "Predicted", "Measured", "Uncertainty", "Difference", "Unit", "What it usually means"};
     for (const Comparison& c : rows) {
         // Two significant digits of the uncertainty say how far the other figures are worth giving.
-        int decimals = -1;
-        if (c.uncertainty && *c.uncertainty > 0 && std::isfinite(*c.uncertainty))
-            decimals = std::clamp(1 - int(std::floor(std::log10(*c.uncertainty))), 0, 9);
-        const auto shown = [decimals](const std::optional<double>& v) -> std::string {
-            if (!v) return "";
+        // Figures to the uncertainty's second digit; large ones (a column density) in powers of ten.
+        const bool known = c.uncertainty && *c.uncertainty > 0 && std::isfinite(*c.uncertainty);
+        const int last = known ? int(std::floor(std::log10(*c.uncertainty))) - 1 : 0;  // the last digit given
+        const double size = std::max(std::fabs(c.measured.value_or(0)), std::fabs(c.predicted.value_or(0)));
+        const int exponent = size > 0 ? int(std::floor(std::log10(size))) : 0;
+        const bool large = size >= 1e6;
+        const auto figure = [&](double v, bool isUncertainty) -> std::string {
             char text[64];
-            if (decimals < 0)
-                std::snprintf(text, sizeof text, "%.6g", *v);
+            if (!known)
+                std::snprintf(text, sizeof text, "%.6g", v);
+            else if (large)
+                std::snprintf(text, sizeof text, "%.*e", isUncertainty ? 1 : std::clamp(exponent - last, 1, 9), v);
             else
-                std::snprintf(text, sizeof text, "%.*f", decimals, *v);
+                std::snprintf(text, sizeof text, "%.*f", std::clamp(-last, 0, 9), v);
             return text;
         };
-        const std::optional<double> difference =
-            c.predicted && c.measured ? std::optional<double>(*c.measured - *c.predicted) : std::nullopt;
-        t.rows.push_back({c.quantity, shown(c.predicted), shown(c.measured), shown(c.uncertainty), shown(difference),
+        const auto shown = [&](const std::optional<double>& v, bool isUncertainty = false) {
+            return v ? figure(*v, isUncertainty) : std::string();
+        };
+        const std::string difference = c.predicted && c.measured ? figure(*c.measured - *c.predicted, false) : "";
+        t.rows.push_back({c.quantity, shown(c.predicted), shown(c.measured), shown(c.uncertainty, true), difference,
                           c.unit, c.meaning});
     }
     return t;

@@ -135,6 +135,9 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.tCold", "Cold load (K)", ""},  // empty: the budget's sky at the antenna
         {"radiometer.tHot", "Hot load (K)", "290"},
         {"radiometer.scanSource", "Source scanned", ""},  // empty: the one transiting nearest
+        {"radiometer.lineFree", "Line-free velocities (km/s)", ""},  // "-300..-150; 150..300"; empty: no line
+        {"radiometer.lineOrder", "Baseline order", "1"},
+        {"radiometer.pointing", "Pointing (RA Dec, deg)", ""},  // J2000, for the LSRK correction
         // The last calibration, as the recordings' headers say it, and its kelvin per unit of power.
         {"radiometer.calibration", "Calibration", ""},
         {"radiometer.kelvinPerPower", "Kelvin per unit of power", ""},

@@ -267,6 +267,41 @@ with tempfile.TemporaryDirectory() as d:
     json.dump(doc, open(setup, "w"))
     r = run(setup, "--analyse", calibrated)
     check(r.returncode == 2 and "radiometer.hot" in r.stderr, "bad interval: %d %r" % (r.returncode, r.stderr))
+    # The hydrogen line from the spectra beside a recording without a scan: a Gaussian of known
+    # frequency, width and height on a sloping baseline comes back at its radio velocity plus the
+    # LSRK correction said in the note, within one channel, and with its integral within 2 %.
+    c, f0 = 299792.458, 1420405751.768
+    channels = [1419.9e6 + k * 1e6 / 512 for k in range(512)]
+    line_f, line_fwhm, line_height, kelvin = f0 - 100e3, 50e3, 20.0, 2.0
+    with open(os.path.join(d, "flat-spectra.csv"), "w") as out:
+        out.write("# Corvane spectra (test): 512 channels\n# frequency_Hz," + ",".join("%.1f" % f for f in channels) + "\n")
+        out.write("utc,elapsed_s,frames," + ",".join("ch%d" % k for k in range(512)) + "\n")
+        for row in range(3):
+            when = datetime.datetime.fromtimestamp(start + 10 * row, datetime.timezone.utc).strftime(
+                "%Y-%m-%dT%H:%M:%S.000Z")
+            values = [100 + 0.01 * k + line_height * math.exp(-4 * math.log(2) * ((f - line_f) / line_fwhm) ** 2) +
+                      randomness.gauss(0, 0.05) for k, f in enumerate(channels)]
+            out.write("%s,%d,100," % (when, 10 * row) + ",".join("%.5f" % v for v in values) + "\n")
+    doc = json.load(open(REFERENCE))
+    doc["tools"].update({"radiometer.lineFree": "-150..-20; 60..150", "radiometer.pointing": "83.63 22.01",
+                         "radiometer.kelvinPerPower": "%g" % kelvin})
+    setup = os.path.join(d, "line.corvane")
+    json.dump(doc, open(setup, "w"))
+    r = run(setup, "--analyse", flat, "--format", "json")
+    check(r.returncode == 0 and "No drift scan" in r.stderr, "line: %d %r" % (r.returncode, r.stderr))
+    table = json.loads(r.stdout)
+    correction = float(re.search(r"LSRK correction is ([-+][0-9.]+) km/s", r.stderr).group(1))
+    channel_kms = c * (channels[1] - channels[0]) / f0
+    expected = c * (1 - line_f / f0) + correction
+    check(abs(float(table["line_centre"]["Measured"]) - expected) < channel_kms, "centre: %r" % table["line_centre"])
+    integral = kelvin * line_height * (c * line_fwhm / f0) * math.sqrt(math.pi / (4 * math.log(2)))
+    check(abs(float(table["line_integral"]["Measured"]) / integral - 1) < 0.02, "integral: %r" % table["line_integral"])
+    check(abs(float(table["column_density"]["Measured"]) / (1.8224e18 * integral) - 1) < 0.03,
+          "column density: %r" % table["column_density"])
+    doc["tools"]["radiometer.pointing"] = ""
+    json.dump(doc, open(setup, "w"))
+    r = run(setup, "--analyse", flat)
+    check(r.returncode == 2 and "radiometer.pointing" in r.stderr, "no pointing: %d %r" % (r.returncode, r.stderr))
     r = run(REFERENCE, "--analyse", os.path.join(d, "none.csv"))
     check(r.returncode == 2 and "cannot be opened" in r.stderr, "no recording: %r" % r.stderr)
     r = run(REFERENCE, "--analyse", REFERENCE)

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "lsr_frame.h"
 #include "radiometer_charts.h"
 #include "reference_station.h"
 #include "rtl_tcp_server.h"
@@ -37,6 +38,7 @@ private:
     TRadiometer& Radiometer() { return window->Radiometer(); }
     void Type(QLineEdit* edit, const QString& text) {
         edit->selectAll();
+        if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, text);
     }
 
@@ -132,6 +134,9 @@ private slots:
         sky.sky.bumpAmplitude = 0.5;
         sky.sky.bumpFwhm_s = 0.6;
         sky.sky.bumpCentre_s = 4.0;
+        sky.sky.lineOffset_Hz = 0;  // the hydrogen line at rest, topocentric
+        sky.sky.lineFwhm_Hz = 10e3;
+        sky.sky.lineAmplitude = 1.0;
         sky.port = 0;
         measure::RtlTcpServer server(sky);
         std::thread serving([&] { server.Run(); });
@@ -167,6 +172,13 @@ private slots:
         Type(f.Hot, "1-2");
         Type(f.TCold, "10");
         Type(f.THot, "290");
+        // The line sits at the LSRK correction toward the pointing; the baseline either side of it.
+        const double now = measure::UtcNow_s();
+        std::vector<TextProblem> ignored;
+        const Site site = PlannerOf(window->CurrentSetup().tools, ignored).site;
+        const double lsr = hi::LsrkCorrection(83.63, 22.01, site, 2440587.5, now / 86400).total_kms;
+        Type(f.LineFree, QStringLiteral("%1..%2; %3..%4").arg(lsr - 24).arg(lsr - 8).arg(lsr + 8).arg(lsr + 24));
+        Type(f.Pointing, "83.63 22.01");
         QTest::mouseClick(f.Analyse, Qt::LeftButton);
         const auto row = [&](const QString& quantity) {
             for (int r = 0; r < f.Comparison->rowCount(); ++r)
@@ -180,7 +192,14 @@ private slots:
         QVERIFY2(std::abs(measured("System temperature") / 280 - 1) < 0.02, qPrintable(f.AnalysisNotes->text()));
         QVERIFY(std::abs(measured("Source's antenna temperature") / 140 - 1) < 0.05);
         QVERIFY(row("G/T") >= 0 && row("Aperture efficiency") >= 0 && row("Beam width") >= 0);
-        QVERIFY2(f.AnalysisNotes->text().contains("Calibrated hot/cold: Y = 2.0"), qPrintable(f.AnalysisNotes->text()));
+        const double channel_kms = 299792.458 * 250e3 / 256 / 1420.405751768e6;
+        QVERIFY2(std::abs(measured("Line centre") - lsr) < channel_kms, qPrintable(f.AnalysisNotes->text()));
+        QVERIFY(row("Column density") >= 0);  // in kelvin by this recording's calibration
+        QVERIFY(f.LineChart->chart()->axes(Qt::Horizontal).front()->titleText().startsWith("v_LSRK, radio"));
+        // Y near 2: the line's own power, on both loads, moves it a little.
+        const auto y = QRegularExpression("Y = ([0-9.]+)").match(f.AnalysisNotes->text());
+        QVERIFY2(y.hasMatch() && std::abs(y.captured(1).toDouble() / 2 - 1) < 0.01,
+                 qPrintable(f.AnalysisNotes->text()));
         if (qEnvironmentVariableIsSet("CORVANE_ANALYSIS_PICTURE")) {
             Radiometer().resize(1200, 900);
             Radiometer().show();
@@ -208,6 +227,7 @@ private slots:
         QVERIFY(QString::fromUtf8(next.readAll()).contains("# calibration: hot/cold (290.0 K and 10.0 K)"));
 
         // Bad intervals are named; a recording that does not read is said.
+        Type(f.LineFree, "");
         Type(f.Hot, "0.5-1.5");
         QTest::mouseClick(f.Analyse, Qt::LeftButton);
         QVERIFY2(f.AnalysisNotes->text().contains("overlap"), qPrintable(f.AnalysisNotes->text()));

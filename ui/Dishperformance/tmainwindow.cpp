@@ -325,11 +325,11 @@ ReportSection TMainWindow::MeasuredSection(TRadiometer& radiometer) {
     const measure::RecordingAnalysis& a = *radiometer.LastAnalysis();
     ReportSection s{
         tr("Measured beside predicted"), {}, {}, {}, {}, {}, {0.21, 0.11, 0.11, 0.12, 0.12, 0.06, 0.27}, 0b0011110};
-    const auto [header, rows] = measure::ComparisonTexts(a.scan.rows);
+    const auto [header, rows] = measure::ComparisonTexts(a.rows);
     s.gridHeader = header;
     s.grid = rows;
     s.notes << tr("Recording: %1").arg(QString::fromStdString(ToolText(tools_, "radiometer.analyse")))
-            << Notes(a.scan.notes);
+            << Notes(a.notes);
     for (QChartView* chart : radiometer.ReportCharts()) s.charts.push_back(chart);
     return s;
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "chart_views.h"
+#include "lsr_frame.h"
 
 namespace corvane {
 
@@ -48,8 +49,13 @@ double Curve(const DriftScanFit& f, double t) {
 
 }  // namespace
 
-AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QTableWidget* table, QLabel* notes)
-    : fit_(new QChart), residuals_(new QChart), table_(table), notes_(notes) {
+AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* line, QTableWidget* table, QLabel* notes)
+    : fit_(new QChart), residuals_(new QChart), line_(new QChart), table_(table), notes_(notes) {
+    line_->legend()->hide();
+    lineVelocity_ = Axis(line_, Qt::AlignBottom, QString::fromUtf8(hi::kVelocityAxisLabel));
+    lineLevel_ = Axis(line_, Qt::AlignLeft, QObject::tr("Less the baseline"));
+    lineSeries_ = Attached<QLineSeries>(line_, lineVelocity_, lineLevel_);
+    InstallChart(line, line_);
     fit_->legend()->hide();
     residuals_->legend()->hide();
     fitTime_ = Axis(fit_, Qt::AlignBottom, QObject::tr("Seconds from the recording's start"));
@@ -76,12 +82,69 @@ AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QTableWidget*
     QStringList labels;
     for (const std::string& h : header) labels << QString::fromStdString(h);
     table_->setHorizontalHeaderLabels(labels);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // Figures as wide as they are; what a difference means takes the rest and wraps.
+    QHeaderView* columns = table_->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(0, QHeaderView::Interactive);
+    columns->resizeSection(0, 230);
+    columns->setSectionResizeMode(int(header.size()) - 1, QHeaderView::Stretch);
     table_->verticalHeader()->hide();
 }
 
 void AnalysisView::Show(const RecordingAnalysis& analysis) {
-    const DriftScanFit& f = analysis.scan.fit;
+    ShowScan(analysis);
+    ShowLine(analysis);
+    const auto [header, rows] = ComparisonTexts(analysis.rows);
+    table_->setRowCount(int(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t k = 0; k < rows[i].size(); ++k) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(rows[i][k]));
+            if (k >= 1 && k <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setToolTip(QString::fromStdString(rows[i][k]));
+            table_->setItem(int(i), int(k), item);
+        }
+    table_->resizeRowsToContents();
+    QStringList notes;
+    for (const std::string& n : analysis.notes) notes << QString::fromStdString(n);
+    notes_->setStyleSheet(QString());
+    notes_->setText(notes.join('\n'));
+}
+
+void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
+    if (!analysis.line) {
+        lineSeries_->clear();
+        line_->setTitle(QObject::tr("No line asked for: give line-free velocities and the pointing"));
+        return;
+    }
+    const LineAnalysis& l = *analysis.line;
+    QList<QPointF> points;
+    double lo = INFINITY, hi = -INFINITY;
+    for (std::size_t k = 0; k < l.line.size() && k < analysis.lineVelocity_kms.size(); ++k) {
+        points.append({analysis.lineVelocity_kms[k], l.line[k]});
+        lo = std::min(lo, l.line[k]);
+        hi = std::max(hi, l.line[k]);
+    }
+    lineSeries_->replace(points);
+    const auto [vlo, vhi] = std::minmax_element(analysis.lineVelocity_kms.begin(), analysis.lineVelocity_kms.end());
+    lineVelocity_->setRange(*vlo, *vhi);
+    Fit(lineLevel_, lo, hi);
+    lineLevel_->setTitleText(analysis.lineInKelvin ? QObject::tr("T_A (K), less the baseline")
+                                                   : QObject::tr("LSB\u00b2 per channel, less the baseline"));
+    line_->setTitle(QObject::tr("Peak %1 at %2 km/s, FWHM %3 km/s")
+                        .arg(l.peak, 0, 'g', 3)
+                        .arg(l.centre_kms, 0, 'f', 1)
+                        .arg(l.fwhm_kms, 0, 'f', 1));
+}
+
+void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
+    if (!analysis.scan) {
+        points_->clear();
+        curve_->clear();
+        residualPoints_->clear();
+        fit_->setTitle(QObject::tr("No drift scan in this recording"));
+        return;
+    }
+    const DriftScanFit& f = analysis.scan->fit;
     const std::vector<PowerReading>& scan = analysis.fitted;
     QList<QPointF> points, curve, residuals;
     double lo = INFINITY, hi = -INFINITY, rlo = INFINITY, rhi = -INFINITY;
@@ -110,29 +173,13 @@ void AnalysisView::Show(const RecordingAnalysis& analysis) {
     const double r = std::max(std::abs(rlo), std::abs(rhi));
     Fit(residualPower_, -r, r);
     fit_->setTitle(QObject::tr("%1: peak %2 \u00b1 %3, FWHM %4 \u00b1 %5 s, centre %6 \u00b1 %7 s")
-                       .arg(QString::fromStdString(analysis.scan.source))
+                       .arg(QString::fromStdString(analysis.scan->source))
                        .arg(f.peak, 0, 'g', 4)
                        .arg(f.peakError, 0, 'g', 2)
                        .arg(f.fwhm_s, 0, 'g', 4)
                        .arg(f.fwhmError_s, 0, 'g', 2)
                        .arg(f.centre_s, 0, 'g', 6)
                        .arg(f.centreError_s, 0, 'g', 2));
-
-    const auto [header, rows] = ComparisonTexts(analysis.scan.rows);
-    table_->setRowCount(int(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        for (std::size_t k = 0; k < rows[i].size(); ++k) {
-            auto* item = new QTableWidgetItem(QString::fromStdString(rows[i][k]));
-            if (k >= 1 && k <= 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            item->setToolTip(QString::fromStdString(rows[i][k]));
-            table_->setItem(int(i), int(k), item);
-        }
-    table_->resizeColumnsToContents();
-    table_->resizeRowsToContents();
-    QStringList notes;
-    for (const std::string& n : analysis.scan.notes) notes << QString::fromStdString(n);
-    notes_->setStyleSheet(QString());
-    notes_->setText(notes.join('\n'));
 }
 
 void AnalysisView::ShowFailure(const QString& reason) {
@@ -140,6 +187,8 @@ void AnalysisView::ShowFailure(const QString& reason) {
     curve_->clear();
     residualPoints_->clear();
     fit_->setTitle(QString());
+    lineSeries_->clear();
+    line_->setTitle(QString());
     table_->setRowCount(0);
     notes_->setStyleSheet(QStringLiteral("color: #a00000;"));
     notes_->setText(reason);

@@ -19,8 +19,11 @@ class QValueAxis;
 namespace corvane {
 
 class AnalysisView {
+    void ShowScan(const measure::RecordingAnalysis& analysis);
+    void ShowLine(const measure::RecordingAnalysis& analysis);
+
 public:
-    AnalysisView(QChartView* fit, QChartView* residuals, QTableWidget* table, QLabel* notes);
+    AnalysisView(QChartView* fit, QChartView* residuals, QChartView* line, QTableWidget* table, QLabel* notes);
 
     void Show(const measure::RecordingAnalysis& analysis);
     // No answer: the charts and the table are emptied and the reason is said.
@@ -29,6 +32,9 @@ public:
 private:
     QChart* fit_;
     QChart* residuals_;
+    QChart* line_;
+    QValueAxis *lineVelocity_, *lineLevel_;
+    QLineSeries* lineSeries_;
     QValueAxis *fitTime_, *fitPower_, *residualTime_, *residualPower_;
     QScatterSeries* points_;
     QLineSeries* curve_;

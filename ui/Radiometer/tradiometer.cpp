@@ -61,7 +61,10 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
                                                          {"radiometer.hot", ui_->Hot},
                                                          {"radiometer.tCold", ui_->TCold},
                                                          {"radiometer.tHot", ui_->THot},
-                                                         {"radiometer.scanSource", ui_->ScanSource}};
+                                                         {"radiometer.scanSource", ui_->ScanSource},
+                                                         {"radiometer.lineFree", ui_->LineFree},
+                                                         {"radiometer.lineOrder", ui_->LineOrder},
+                                                         {"radiometer.pointing", ui_->Pointing}};
     for (const auto& [key, edit] : fields) edits_[key] = edit;
     ui_->Source->addItems({kRtlTcp, kSoapy, kRecording});
     for (int n = 256; n <= 65536; n *= 2) ui_->Channels->addItem(QString::number(n));
@@ -71,10 +74,11 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     ui_->ScanSource->setPlaceholderText(tr("the one transiting nearest the bump"));
     ui_->BrowsePower->hide();  // until there is a way to choose
     charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart);
-    analysis_ = std::make_unique<AnalysisView>(ui_->FitChart, ui_->ResidualChart, ui_->Comparison, ui_->AnalysisNotes);
+    analysis_ = std::make_unique<AnalysisView>(ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison,
+                                               ui_->AnalysisNotes);
     // The pages' contents follow their tab bar (pages are made before they are added to it).
     QWidget* order[] = {ui_->Span,     ui_->Views,         ui_->Strip,     ui_->SpectrumChart,
-                        ui_->FitChart, ui_->ResidualChart, ui_->Comparison};
+                        ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison};
     for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
     MakeAccessibleToolWindow(*this);
     timer_->setInterval(kRefresh_ms);
@@ -237,7 +241,9 @@ void TRadiometer::Analyse() {
     try {
         const PowerRecording recording = ReadPowerRecording(path);
         std::vector<TextProblem> problems;
-        const auto analysis = AnalyseRecording(recording, setup.tools, CalculateStation(link_), problems);
+        const auto spectra = SpectraFor(path, setup.tools);
+        const auto analysis =
+            AnalyseRecording(recording, spectra ? &*spectra : nullptr, setup.tools, CalculateStation(link_), problems);
         if (!analysis) {
             ShowProblems(problems);
             return analysis_->ShowFailure(tr("Not analysed: the inputs at the left cannot be used."));
@@ -245,10 +251,10 @@ void TRadiometer::Analyse() {
         analysis_->Show(*analysis);
         analysed_ = *analysis;
         const auto& sources = YFactorSources();
-        if (std::find(sources.begin(), sources.end(), analysis->scan.source) != sources.end() &&
-            link_.useMeasuredRise) {
-            rise_ = {analysis->scan.source, analysis->scan.y};
-            ui_->UseRise->setEnabled(analysis->scan.y > 1);
+        if (analysis->scan && link_.useMeasuredRise &&
+            std::find(sources.begin(), sources.end(), analysis->scan->source) != sources.end()) {
+            rise_ = {analysis->scan->source, analysis->scan->y};
+            ui_->UseRise->setEnabled(analysis->scan->y > 1);
         }
         if (analysis->calibration) UseCalibration(*analysis->calibration, path);
     } catch (const Exception& e) {
@@ -257,7 +263,7 @@ void TRadiometer::Analyse() {
 }
 
 std::vector<QChartView*> TRadiometer::ReportCharts() const {
-    std::vector<QChartView*> charts{ui_->FitChart, ui_->ResidualChart};
+    std::vector<QChartView*> charts{ui_->FitChart, ui_->ResidualChart, ui_->LineChart};
     if (shown_) charts.insert(charts.end(), {ui_->Strip, ui_->SpectrumChart});  // a run's, when there was one
     return charts;
 }
