@@ -61,6 +61,28 @@ for _ in range(100):
 print("%.2f" % statistics.median(times))
 PY
 )"
+# corvane-calc --analyse on a drift scan an hour long at one reading a second: the whole process,
+# median of 20 runs.
+analyse_ms="$(/usr/bin/python3 - "$build/cli/corvane-calc" examples/reference-3m-station.corvane "$tmp/hour-power.csv" <<'PY'
+import math, random, statistics, subprocess, sys, time
+calc, setup, path = sys.argv[1:]
+noise = random.Random(3)
+with open(path, "w") as out:
+    out.write("# Corvane total-power recording (benchmark)\n# start_utc: 2026-12-13T00:00:00.000Z\n")
+    out.write("utc,elapsed_s,power,adc_rms,clipped_fraction,samples,flags,lost_samples\n")
+    for k in range(3600):
+        u = (k - 1800) / 600
+        p = 1000 * (1 + 0.02 * k / 3600 + 0.3 * math.exp(-4 * math.log(2) * u * u) + noise.gauss(0, 0.005))
+        out.write("2026-12-13T%02d:%02d:%02d.000Z,%d,%.6f,10,0,2400000,,\n" % ((k // 3600) % 24, (k // 60) % 60, k % 60, k, p))
+times = []
+for _ in range(20):
+    start = time.perf_counter()
+    subprocess.run([calc, setup, "--analyse", path, "--source", "Cas A"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    times.append((time.perf_counter() - start) * 1000)
+print("%.2f" % statistics.median(times))
+PY
+)"
 { read -r corvane_ms corvane_kib; read -r floor_ms floor_kib; } < <(
   xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 benchmarks/startup_benchmark.py \
     $build/app/Corvane "Amateur Radio Astronomy -- Corvane" $build/benchmarks/floor_window "Corvane floor")
@@ -73,6 +95,8 @@ row "planner: every source with a day of elevations" "$(value "$tmp/planning.jso
 row "window: one press until both charts have painted" "$(value "$tmp/press.json" PressUntilChartsPainted ms)" ms 5
 row "window: open and save a setup file" "$(value "$tmp/press.json" OpenAndSaveSetup ms)" ms 5
 row "corvane-calc on the worked example, whole process" "$calc_ms" ms 10
+row "drift scan: the fit of an hour at one reading a second" "$(value "$tmp/measure.json" DriftScanFitOfAnHour ms)" ms 50
+row "corvane-calc --analyse of that hour, whole process" "$analyse_ms" ms 200
 row "radiometer: processing, 4096 ch, Hann, 50 % overlap" "$corvane_msps" MS/s
 row "radiometer: the same in NumPy" "$numpy_msps" MS/s
 row "radiometer: NumPy time / Corvane time (>= 3)" "$(ratio "$corvane_msps" "$numpy_msps")" ""

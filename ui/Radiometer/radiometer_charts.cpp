@@ -48,6 +48,7 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
       frequency_(new QValueAxis),
       velocity_(new QValueAxis),
       channelPower_(new QValueAxis),
+      channelKelvin_(new QValueAxis),
       spectrumLine_(new QLineSeries) {
     strip_->legend()->hide();
     time_->setFormat("HH:mm:ss");
@@ -87,6 +88,17 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
     spectrum_->addSeries(spectrumLine_);
     spectrumLine_->attachAxis(frequency_);
     spectrumLine_->attachAxis(channelPower_);
+    channelKelvin_->setTitleText(QObject::tr("K per channel, as last calibrated"));
+    channelKelvin_->setTickCount(4);
+    channelKelvin_->setVisible(false);
+    spectrum_->addAxis(channelKelvin_, Qt::AlignRight);
+    auto* channelLabels = new QLineSeries;  // empty: it only makes the axis show its labels
+    spectrum_->addSeries(channelLabels);
+    channelLabels->attachAxis(frequency_);
+    channelLabels->attachAxis(channelKelvin_);
+    QObject::connect(channelPower_, &QValueAxis::rangeChanged, channelKelvin_, [this](double lo, double hi) {
+        if (kelvinPerPower_ > 0) channelKelvin_->setRange(lo * kelvinPerPower_, hi * kelvinPerPower_);
+    });
     InstallChart(spectrum, spectrum_);
     // Live charts of a thousand and more segments: antialiasing would cost most of each frame.
     strip->setRenderHint(QPainter::Antialiasing, false);
@@ -107,8 +119,10 @@ QLineSeries* RadiometerCharts::StripSeries(int k) {
 
 void RadiometerCharts::SetKelvinPerPower(double kelvinPerPower) {
     kelvinPerPower_ = kelvinPerPower > 0 && std::isfinite(kelvinPerPower) ? kelvinPerPower : 0;
-    kelvin_->setVisible(kelvinPerPower_ > 0);
-    if (kelvinPerPower_ > 0) kelvin_->setRange(power_->min() * kelvinPerPower_, power_->max() * kelvinPerPower_);
+    for (auto [axis, power] : {std::pair{kelvin_, power_}, std::pair{channelKelvin_, channelPower_}}) {
+        axis->setVisible(kelvinPerPower_ > 0);
+        if (kelvinPerPower_ > 0) axis->setRange(power->min() * kelvinPerPower_, power->max() * kelvinPerPower_);
+    }
 }
 
 void RadiometerCharts::Clear() {

@@ -27,7 +27,7 @@ public:
     Changed Show(const measure::Snapshot& snapshot, double span_s);
     void Clear();
     // A calibration's kelvin of system temperature per unit of power, shown on a second axis of
-    // the strip chart; 0 takes the axis away.
+    // the strip chart and of the spectrum; 0 takes the axes away.
     void SetKelvinPerPower(double kelvinPerPower);
 
 private:
@@ -46,6 +46,7 @@ private:
     QValueAxis* frequency_;
     QValueAxis* velocity_;
     QValueAxis* channelPower_;
+    QValueAxis* channelKelvin_;
     QLineSeries* spectrumLine_;
     const measure::Spectrum* shownSpectrum_ = nullptr;
     std::size_t shownIntegrations_ = 0;
