@@ -325,6 +325,7 @@ void TRadiometer::FollowSchedule() {
         StartRun();
         if (!run_) {  // its inputs were refused: said beside them
             scan_.reset();
+            ui_->Schedule->setText(ui_->Schedule->text() + "\n" + tr("Not started: see below."));
             return scheduleTimer_->stop();
         }
     }

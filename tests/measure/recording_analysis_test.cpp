@@ -1,0 +1,86 @@
+// What the analysis of a recording reads: the intervals and velocity ranges a user types, and
+// the spectra beside a power recording. Each bad text or file is refused with its reason.
+#include <gtest/gtest.h>
+
+#include "recording_analysis.h"
+
+namespace corvane::measure {
+namespace {
+
+TEST(RecordingAnalysisTexts, IntervalsAndRangesAreReadOrRefused) {
+    const auto interval = IntervalOf(" 10,5 \u2013 60 ");
+    ASSERT_TRUE(interval);
+    EXPECT_DOUBLE_EQ(interval->from_s, 10.5);
+    EXPECT_DOUBLE_EQ(interval->to_s, 60);
+    EXPECT_TRUE(interval->Holds(10.5) && !interval->Holds(60));  // "0-1" and "1-2" meet
+    for (const char* bad : {"", "10", "60-10", "5-5", "-5-10", "a-b", "1-2-3"}) EXPECT_FALSE(IntervalOf(bad)) << bad;
+
+    const auto ranges = VelocityRangesOf("-300..-150; 150..300;");
+    ASSERT_TRUE(ranges);
+    ASSERT_EQ(ranges->size(), 2u);
+    EXPECT_DOUBLE_EQ((*ranges)[0].low_kms, -300);
+    EXPECT_DOUBLE_EQ((*ranges)[1].high_kms, 300);
+    for (const char* bad : {"", ";", "-300", "10..5", "a..b", "-1e9..0"}) EXPECT_FALSE(VelocityRangesOf(bad)) << bad;
+}
+
+TEST(RecordingAnalysisTexts, EachUnusableTextIsNamed) {
+    const struct {
+        ToolTexts texts;
+        const char* key;
+    } cases[] = {
+        {{{"radiometer.cold", "0-10"}}, "radiometer.hot"},
+        {{{"radiometer.cold", "0-10"}, {"radiometer.hot", "soon"}}, "radiometer.hot"},
+        {{{"radiometer.cold", "0-10"}, {"radiometer.hot", "10-20"}, {"radiometer.tHot", "-4"}}, "radiometer.tHot"},
+        {{{"radiometer.lineFree", "wide"}, {"radiometer.pointing", "83 22"}}, "radiometer.lineFree"},
+        {{{"radiometer.lineFree", "-50..-20"}}, "radiometer.pointing"},
+        {{{"radiometer.lineFree", "-50..-20"}, {"radiometer.pointing", "400 22"}}, "radiometer.pointing"},
+        {{{"radiometer.lineFree", "-50..-20"}, {"radiometer.pointing", "83 22"}, {"radiometer.lineOrder", "9"}},
+         "radiometer.lineOrder"},
+    };
+    for (const auto& c : cases) {
+        std::vector<TextProblem> problems;
+        AnalysisOf(c.texts, problems);
+        ASSERT_EQ(problems.size(), 1u) << c.key;
+        EXPECT_EQ(problems[0].key, c.key);
+    }
+}
+
+TEST(SpectraRecording, AveragesBySpectrumFramesAndRefusesWhatIsNotOne) {
+    const std::string head = "# frequency_Hz,1420000000.0,1420001000.0\nutc,elapsed_s,frames,ch0,ch1\n";
+    const AveragedSpectrum s = ParseSpectraRecording(
+        head + "2026-12-13T00:00:00.000Z,1,100,10,20\n2026-12-13T00:00:10.000Z,11,300,30,40\n", "s");
+    EXPECT_EQ(s.spectra, 2u);
+    EXPECT_DOUBLE_EQ(s.power[0], 25);  // (100 x 10 + 300 x 30) / 400
+    EXPECT_DOUBLE_EQ(s.lastUtc_s - s.firstUtc_s, 10);
+    const AveragedSpectrum kept =
+        ParseSpectraRecording(head + "2026-12-13T00:00:00.000Z,1,100,10,20\n2026-12-13T00:00:10.000Z,11,300,30,40\n",
+                              "s", [](double elapsed_s) { return elapsed_s < 5; });
+    EXPECT_DOUBLE_EQ(kept.power[1], 20);
+
+    const struct {
+        std::string text;
+        const char* says;
+    } bad[] = {
+        {"utc,elapsed_s,power\n", "is not a Corvane spectra recording"},
+        {head, "holds no spectrum"},
+        {head + "2026-12-13T00:00:00.000Z,1,100,10\n", "has a row of 4 fields, not 5"},
+        {head + "yesterday,1,100,10,20\n", "has a time that is not UTC"},
+        {head + "2026-12-13T00:00:00.000Z,1,0,10,20\n", "has a spectrum of no frames"},
+        {head + "2026-12-13T00:00:00.000Z,1,100,ten,20\n", "has a field that is not a number"},
+        {"# frequency_Hz,2,1\nutc,elapsed_s,frames,ch0,ch1\n2026-12-13T00:00:00.000Z,1,100,10,20\n",
+         "frequencies that do not rise"},
+    };
+    for (const auto& b : bad) {
+        try {
+            ParseSpectraRecording(b.text, "s");
+            ADD_FAILURE() << b.says;
+        } catch (const MeasureError& e) {
+            EXPECT_NE(e.Message().find(b.says), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(SpectraPathOf("/night/20261213T053036Z-power.csv"), "/night/20261213T053036Z-spectra.csv");
+    EXPECT_EQ(SpectraPathOf("notes.txt"), "");
+}
+
+}  // namespace
+}  // namespace corvane::measure
