@@ -105,7 +105,13 @@ HotColdCalibration CalibrateRecording(const PowerRecording& recording, TimeInter
     };
     if (cold.from_s < hot.to_s && hot.from_s < cold.to_s)
         throw CalibrationError("The cold and the hot interval overlap.");
-    return CalibrateHotCold(within(cold), within(hot), tCold_K, tHot_K);
+    HotColdCalibration cal = CalibrateHotCold(within(cold), within(hot), tCold_K, tHot_K);
+    if (const auto gain = recording.header.find("gain_dB");
+        gain != recording.header.end() && gain->second == "automatic")
+        cal.warnings.push_back(
+            "The tuner's gain was automatic: it may have changed between the loads, which makes Y meaningless; "
+            "set a fixed gain for calibrated work.");
+    return cal;
 }
 
 }  // namespace corvane::measure

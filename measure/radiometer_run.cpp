@@ -409,6 +409,7 @@ void RadiometerRun::Write() {
             run.rawType = rawType_;
             run.recorder = settings_.recorder;
             run.calibration = settings_.calibration;
+            run.gain_dB = settings_.source.gain_dB;
             try {
                 recorder_ = std::make_unique<Recorder>(settings_.recording, run);
                 std::lock_guard lock(mutex_);

@@ -62,6 +62,7 @@ Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run)
     head += "# centre_Hz: " + Number(run.centre_Hz, 0) + "\n";
     head += "# sample_rate_Hz: " + Number(run.sampleRate_Hz, 3) + "\n";
     head += "# tau_s: " + Significant(run.tau_s) + "\n";
+    head += "# gain_dB: " + (std::isnan(run.gain_dB) ? std::string("automatic") : Number(run.gain_dB, 1)) + "\n";
     head += "# start_utc: " + FormatUtc(run.startUtc_s, 6) + "\n";
     head += "# power: mean I^2+Q^2 per sample after the DC offset is removed, in ADC LSB^2 (not calibrated)\n";
     if (!run.calibration.empty()) head += "# calibration: " + run.calibration + "\n";

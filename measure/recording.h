@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -33,8 +34,9 @@ struct RunDescription {
     std::size_t framesPerSpectrum = 0;
     double startUtc_s = 0;  // of sample 0
     SigmfType rawType = SigmfType::kCu8;
-    std::string recorder;     // "Corvane 2.2"
-    std::string calibration;  // CalibrationText(), or empty: uncalibrated
+    std::string recorder;                                       // "Corvane 2.2"
+    std::string calibration;                                    // CalibrationText(), or empty: uncalibrated
+    double gain_dB = std::numeric_limits<double>::quiet_NaN();  // NaN: the tuner's automatic gain
 };
 
 // Raw I/Q at 8-bit as an RTL-SDR delivers it, per hour: 2 bytes a sample (2.4 MS/s: 17.3 GB).

@@ -206,6 +206,7 @@ private slots:
             QTest::qWait(1000);
             Radiometer().grab().save(qEnvironmentVariable("CORVANE_ANALYSIS_PICTURE"));
         }
+        QVERIFY(f.AnalysisNotes->text().contains("gain was automatic"));  // it may change between the loads
         const Setup setup = window->CurrentSetup();
         QVERIFY(setup.tools.at("radiometer.calibration").rfind("hot/cold (290.0 K and 10.0 K)", 0) == 0);
 
