@@ -13,10 +13,12 @@ namespace {
 
 constexpr double kSiderealRate_degPerHour = 15.0 * 1.00273781191135448;
 
+// Agreement: within twice the uncertainty, a fraction `tolerance` of the prediction, or an
+// `allowance` in the quantity's own unit, whichever is widest.
 std::string Relative(double measured, double predicted, double uncertainty, const char* more, const char* less,
-                     double tolerance) {
+                     double tolerance, double allowance = 0) {
     const double d = measured - predicted;
-    if (std::fabs(d) <= std::max(tolerance * std::fabs(predicted), 2 * uncertainty))
+    if (std::fabs(d) <= std::max({tolerance * std::fabs(predicted), allowance, 2 * uncertainty}))
         return "Measurement and prediction agree.";
     return d > 0 ? more : less;
 }
@@ -83,7 +85,8 @@ void CompareInKelvin(ScanAnalysis& a, const Station& station, const SourceRow& r
     const double gtError = 10 / std::log(10.0) * std::hypot(efficiencyError / efficiency, tsysError / tsys);
     a.rows.push_back({"gt", "G/T", "dB/K", predictedGT, measuredGT, gtError,
                       Relative(measuredGT, predictedGT, gtError, "Better than the design.",
-                               "Worse than the design: see the efficiency and the system temperature above.", 0)});
+                               "Worse than the design: see the efficiency and the system temperature above.", 0,
+                               0.5)});  // dB: about what 10 % in efficiency or Tsys makes
     char method[200];
     std::snprintf(method, sizeof method, "Calibrated hot/cold: Y = %.4f, T_rx = %.1f K, loads %.1f K and %.1f K.",
                   cal.y, cal.receiver_K, cal.tCold_K, cal.tHot_K);
@@ -134,7 +137,8 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& st
         {"transit", "Transit, seconds after the predicted one", "s", 0.0, late_s, a.fit.centreError_s,
          Relative(late_s, 0, a.fit.centreError_s,
                   "Late: the beam points west of the meridian; turn the dish east (or the clock is slow).",
-                  "Early: the beam points east of the meridian; turn the dish west (or the clock is fast).", 0)});
+                  "Early: the beam points east of the meridian; turn the dish west (or the clock is fast).", 0,
+                  0.02 * a.fit.fwhm_s)});  // a fiftieth of the beam matters to no one
     a.rows.push_back({"pointing", "Pointing offset in right ascension (west positive)", "deg", 0.0,
                       late_s * rate_degPerSecond, a.fit.centreError_s * rate_degPerSecond,
                       "The offset the transit time implies on the sky."});

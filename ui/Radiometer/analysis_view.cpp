@@ -164,6 +164,8 @@ void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
         const double t = t0 + (t1 - t0) * k / 400.0;
         curve.append({t, Curve(f, t)});
     }
+    // Dots small enough that the curve shows through an hour of them.
+    for (QScatterSeries* dots : {points_, residualPoints_}) dots->setMarkerSize(points.size() > 300 ? 3 : 5);
     points_->replace(points);
     curve_->replace(curve);
     residualPoints_->replace(residuals);
