@@ -134,7 +134,7 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.hot", "Hot interval (s)", ""},
         {"radiometer.tCold", "Cold load (K)", ""},  // empty: the budget's sky at the antenna
         {"radiometer.tHot", "Hot load (K)", "290"},
-        {"radiometer.scanSource", "Source scanned", ""},  // empty: the one transiting nearest
+        {"radiometer.scanSource", "Source scanned", ""},             // empty: the one transiting nearest
         {"radiometer.lineFree", "Line-free velocities (km/s)", ""},  // "-300..-150; 150..300"; empty: no line
         {"radiometer.lineOrder", "Baseline order", "1"},
         {"radiometer.pointing", "Pointing (RA Dec, deg)", ""},  // J2000, for the LSRK correction
