@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "calibration.h"
+#include "channel_averages.h"
 #include "drift_fit.h"
 #include "line_analysis.h"
 #include "power_recording.h"
 #include "recording_analysis.h"
-#include "spectra_recording.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "calculation_cycle.h"
 #include "calibration.h"
+#include "channel_averages.h"
 #include "line_analysis.h"
 #include "scan_analysis.h"
-#include "spectra_recording.h"
 #include "station_texts.h"
 
 namespace corvane::measure {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "loopback.h"
 #include "lsr_frame.h"
 #include "radiometer_charts.h"
 #include "reference_station.h"
@@ -40,6 +41,19 @@ private:
         edit->selectAll();
         if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, text);
+    }
+
+    // The simulated receiver on `port` at 250 kS/s, which every build keeps up with, in 50 ms
+    // integrations, recorded into a fresh `folder`.
+    void MeasureSlowly(std::uint16_t port, const QString& folder) {
+        QDir(folder).removeRecursively();
+        auto& f = Radiometer().Form();
+        Type(f.Port, QString::number(port));
+        Type(f.Rate, "0.25");
+        Type(f.Tau, "0.05");
+        Type(f.Spectrum, "0.5");
+        f.Channels->setCurrentText("256");
+        Type(f.Folder, folder);
     }
 
 private slots:
@@ -138,14 +152,8 @@ private slots:
         sky.sky.lineFwhm_Hz = 10e3;
         sky.sky.lineAmplitude = 1.0;
         sky.port = 0;
-        measure::RtlTcpServer server(sky);
-        std::thread serving([&] { server.Run(); });
-        const std::shared_ptr<void> stopServing(nullptr, [&](void*) {  // however the test ends
-            server.RequestStop();
-            serving.join();
-        });
+        measure::testing::ServedSky served(sky);  // stopped however the test ends
         const QString folder = QDir::temp().filePath("corvane-radiometer-analysis-test");
-        QDir(folder).removeRecursively();
         auto& f = Radiometer().Form();
         const auto measure = [&](std::size_t integrations) {
             QTest::mouseClick(f.Start, Qt::LeftButton);
@@ -154,12 +162,7 @@ private slots:
             QTest::mouseClick(f.Stop, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
         };
-        Type(f.Port, QString::number(server.Port()));
-        Type(f.Rate, "0.25");
-        Type(f.Tau, "0.05");
-        Type(f.Spectrum, "0.5");
-        f.Channels->setCurrentText("256");
-        Type(f.Folder, folder);
+        MeasureSlowly(served.Port(), folder);
         measure(130);
         QVERIFY2(f.AnalysePath->text().endsWith("-power.csv"), qPrintable(f.AnalysePath->text()));
 
@@ -251,21 +254,10 @@ private slots:
         sky.sky.bumpFwhm_s = 1;
         sky.sky.bumpCentre_s = 3;
         sky.port = 0;
-        measure::RtlTcpServer server(sky);
-        std::thread serving([&] { server.Run(); });
-        const std::shared_ptr<void> stopServing(nullptr, [&](void*) {
-            server.RequestStop();
-            serving.join();
-        });
+        measure::testing::ServedSky served(sky);
         const QString folder = QDir::temp().filePath("corvane-radiometer-scan-test");
-        QDir(folder).removeRecursively();
         auto& f = Radiometer().Form();
-        Type(f.Port, QString::number(server.Port()));
-        Type(f.Rate, "0.25");
-        Type(f.Tau, "0.05");
-        Type(f.Spectrum, "0.5");
-        f.Channels->setCurrentText("256");
-        Type(f.Folder, folder);
+        MeasureSlowly(served.Port(), folder);
         const double now = measure::UtcNow_s();
         Radiometer().ScheduleDriftScan({"Cas A", now + 1.5, now + 4.5, now + 7.5, 1});
         QVERIFY(Radiometer().ScanScheduled() && !Radiometer().Running());

@@ -1,5 +1,5 @@
 // Reading and averaging the spectra CSV a run records.
-#include "spectra_recording.h"
+#include "channel_averages.h"
 
 #include <cmath>
 #include <fstream>
