@@ -17,6 +17,8 @@ SampleClock::SampleClock(double rate_Hz, std::size_t bufferSamples)
       buffer_(bufferSamples < 1 ? 1 : bufferSamples),
       // Half a buffer: rtl_tcp drops whole ones.
       threshold_(0.5 * static_cast<double>(buffer_) + 0.01 * rate_Hz),
+      // Long enough to see a stalled server catch up at a tenth above real time.
+      confirm_s_(std::max(2.0, 16.0 * static_cast<double>(buffer_) / rate_Hz)),
       usual_(30.0),
       // Long enough for several buffers to arrive, so that one of them is on time.
       recent_(std::max(0.5, 4.0 * static_cast<double>(buffer_) / rate_Hz)) {}
@@ -31,6 +33,7 @@ void SampleClock::Rebase(double now_s, double lag) {
     recent_.Clear();
     usual_.Add(now_s, lag);
     recent_.Add(now_s, lag);
+    suspicion_.reset();
 }
 
 std::uint64_t SampleClock::Arrived(std::size_t count, double now_s) {
@@ -56,14 +59,18 @@ std::uint64_t SampleClock::Arrived(std::size_t count, double now_s) {
     } else {
         usual_.Add(now_s, lag);
         recent_.Add(now_s, lag);
-        const double excess = recent_.Minimum() - usual_.Minimum();
-        if (recent_.Full(now_s) && excess > threshold_) {
+        const double excess = recent_.Full(now_s) ? recent_.Minimum() - usual_.Minimum() : 0.0;
+        if (excess <= threshold_) {
+            suspicion_.reset();
+        } else if (!suspicion_ || std::abs(excess - suspicion_->excess) > 0.5 * static_cast<double>(buffer_)) {
+            // Still moving: samples are catching up, or falling further behind.
+            suspicion_ = Suspicion{now_s, excess};
+        } else if (now_s - suspicion_->since_s >= confirm_s_) {
             lost = static_cast<std::uint64_t>(std::round(excess));
             // The lags seen since the loss were all short by it; the usual level stays.
             const double usual = usual_.Minimum();
-            usual_.Clear();
+            Rebase(now_s, usual);
             recent_.Clear();
-            usual_.Add(now_s, usual);
             recent_.Add(now_s, lag - static_cast<double>(lost));
         }
     }

@@ -3,15 +3,18 @@
 // reconnection leaves a hole: the only witness is that fewer samples came than the elapsed time
 // and the sample rate promise. The clock places each gap on the run's sample index.
 //
-// Samples arrive late at times (the network, the scheduler) and then catch up, so a loss is
-// only counted once the lag behind the wall clock has stayed above its usual level for a
-// while: a late buffer is followed by prompt ones, a lost one never comes. The gap is then
-// placed before the samples of the moment it was confirmed, up to that while after it happened.
+// Samples arrive late at times (the network, the scheduler, a server that stalled and now sends
+// faster than real time to catch up), so a loss is only counted once the lag behind the wall
+// clock has stayed above its usual level, and level, for a few seconds: late samples are
+// followed by prompt ones and the lag falls back, lost ones never come and the lag stays where
+// the loss put it. The gap is then placed before the samples of the moment it was confirmed, a
+// few seconds after it happened; a false gap would shift every later time stamp instead.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace corvane::measure {
 
@@ -50,6 +53,13 @@ private:
         std::deque<std::pair<double, double>> entries_;
     };
 
+    // A lag above the usual level, not yet known to be a loss: since when it has held at about
+    // this excess.
+    struct Suspicion {
+        double since_s;
+        double excess;
+    };
+
     double Lag(double now_s, std::uint64_t index) const { return (now_s - t0_) * rate_ - static_cast<double>(index); }
     double WholeBuffers(std::size_t count) const;
     void Rebase(double now_s, double lag);
@@ -57,6 +67,7 @@ private:
     double rate_;
     std::size_t buffer_;
     double threshold_;
+    double confirm_s_;
     bool started_ = false;
     bool reconnected_ = false;
     double t0_ = 0;
@@ -67,6 +78,7 @@ private:
     // that stays above the usual level, samples are missing, not late.
     WindowMinimum usual_;
     WindowMinimum recent_;
+    std::optional<Suspicion> suspicion_;
 };
 
 }  // namespace corvane::measure

@@ -81,6 +81,30 @@ TEST(SampleClock, CountsDroppedBuffersAndNotTheNetworksJitter) {
     EXPECT_EQ(clock.NextIndex(), static_cast<std::uint64_t>(k + 3) * kBuffer + (clock.Lost() - 3 * kBuffer));
 }
 
+// A server that stalls and then sends faster than real time until it has caught up loses
+// nothing, however slowly it catches up; the samples it then drops are counted.
+TEST(SampleClock, AStallThatCatchesUpIsNoLossButADropAfterItIs) {
+    for (const double speed : {4.0, 1.25, 1.1}) {
+        SCOPED_TRACE(speed);
+        SampleClock clock(kRate, kBuffer);
+        const double buffer_s = kBuffer / kRate;
+        std::uint64_t lost = 0;
+        double t = 50.0;
+        for (int b = 0; b < 100; ++b) lost += clock.Arrived(kBuffer, t += buffer_s);
+        double behind_s = 0.4;  // the server stalls, then sends each buffer in 1/speed of its time
+        t += behind_s;
+        while (behind_s > 0) {
+            lost += clock.Arrived(kBuffer, t += buffer_s / speed);
+            behind_s -= buffer_s - buffer_s / speed;
+        }
+        for (int b = 0; b < 100; ++b) lost += clock.Arrived(kBuffer, t += buffer_s);
+        EXPECT_EQ(lost, 0u);
+        t += 5 * buffer_s;  // and now five buffers never come
+        for (int b = 0; b < 100; ++b) lost += clock.Arrived(kBuffer, t += buffer_s);
+        EXPECT_NEAR(static_cast<double>(lost), 5.0 * kBuffer, 0.01 * kRate);
+    }
+}
+
 TEST(SampleClock, ADeviceClockAFewPpmOffIsNoLoss) {
     SampleClock clock(kRate, kBuffer);
     const double buffer_s = kBuffer / (kRate * (1 - 50e-6));  // the dongle runs 50 ppm slow
