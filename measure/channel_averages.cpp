@@ -25,11 +25,38 @@ double Number(std::string_view field) { return TextToDouble(field, '.'); }
 
 }  // namespace
 
-AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string& name, const SpectrumChoice& keep) {
-    AveragedSpectrum s;
+namespace {
+
+// The mean of a tuning's spectra, weighted by their frames.
+struct Sums {
     std::vector<double> sum;
     double frames = 0;
-    bool columns = false;
+    std::size_t spectra = 0;
+    void Add(const std::vector<std::string_view>& f, std::size_t first, double weight) {
+        for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += weight * Number(f[first + k]);
+        frames += weight;
+        ++spectra;
+    }
+    std::vector<double> Mean() const {
+        std::vector<double> mean(sum.size());
+        for (std::size_t k = 0; k < sum.size(); ++k) mean[k] = sum[k] / frames;
+        return mean;
+    }
+};
+
+std::vector<double> Frequencies(std::string_view line) {
+    std::vector<double> f;
+    const auto fields = Fields(line.substr(2));
+    for (std::size_t k = 1; k < fields.size(); ++k) f.push_back(Number(fields[k]));
+    return f;
+}
+
+}  // namespace
+
+AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string& name, const SpectrumChoice& keep) {
+    AveragedSpectrum s;
+    Sums signal, reference;
+    bool columns = false, switched = false;
     std::size_t lineNumber = 0;
     const auto fail = [&](const std::string& what) {
         throw MeasureError("The spectra \"" + name + "\" " + what + " (line " + std::to_string(lineNumber) + ").");
@@ -43,29 +70,45 @@ AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string&
         if (line.empty()) continue;
         try {
             if (line.rfind("# frequency_Hz,", 0) == 0) {
-                const auto f = Fields(line.substr(2));
-                for (std::size_t k = 1; k < f.size(); ++k) s.frequency_Hz.push_back(Number(f[k]));
+                s.frequency_Hz = Frequencies(line);
+                continue;
+            }
+            if (line.rfind("# reference_frequency_Hz,", 0) == 0) {
+                s.referenceFrequency_Hz = Frequencies(line);
                 continue;
             }
             if (line[0] == '#') continue;
             if (!columns) {
-                if (line.rfind("utc,elapsed_s,frames,", 0) != 0 || s.frequency_Hz.empty())
+                switched = line.rfind("utc,elapsed_s,frames,tuning,", 0) == 0;
+                if (!switched && line.rfind("utc,elapsed_s,frames,", 0) != 0)
                     fail("is not a Corvane spectra recording");
+                if (s.frequency_Hz.empty()) fail("is not a Corvane spectra recording");
+                if (switched != !s.referenceFrequency_Hz.empty() ||
+                    (switched && s.referenceFrequency_Hz.size() != s.frequency_Hz.size()))
+                    fail("does not say the reference's channels of its switched spectra");
                 columns = true;
-                sum.assign(s.frequency_Hz.size(), 0.0);
+                signal.sum.assign(s.frequency_Hz.size(), 0.0);
+                reference.sum.assign(s.frequency_Hz.size(), 0.0);
                 continue;
             }
             const auto f = Fields(line);
-            if (f.size() != 3 + sum.size())
-                fail("has a row of " + std::to_string(f.size()) + " fields, not " + std::to_string(3 + sum.size()));
+            const std::size_t first = switched ? 4 : 3;
+            if (f.size() != first + signal.sum.size())
+                fail("has a row of " + std::to_string(f.size()) + " fields, not " +
+                     std::to_string(first + signal.sum.size()));
             const std::optional<double> utc = ParseUtc(std::string(f[0]));
             if (!utc) fail("has a time that is not UTC as 2026-12-12T21:13:58.250Z");
+            if (switched && f[3] != "signal" && f[3] != "reference")
+                fail("has a tuning that is neither signal nor reference");
             if (keep && !keep(Number(f[1]))) continue;
             const double weight = Number(f[2]);
             if (!(weight >= 1 && weight < 1e12)) fail("has a spectrum of no frames");
-            for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += weight * Number(f[3 + k]);
-            frames += weight;
-            if (s.spectra++ == 0) s.firstUtc_s = *utc;
+            if (switched && f[3] == "reference") {
+                reference.Add(f, first, weight);
+                continue;
+            }
+            signal.Add(f, first, weight);
+            if (signal.spectra == 1) s.firstUtc_s = *utc;
             s.lastUtc_s = *utc;
         } catch (const MeasureError&) {
             throw;
@@ -74,14 +117,22 @@ AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string&
         }
     }
     if (!columns) fail("is not a Corvane spectra recording");
-    if (s.spectra == 0) fail(keep ? "holds no spectrum outside the loads' intervals" : "holds no spectrum");
-    for (std::size_t k = 1; k < s.frequency_Hz.size(); ++k)
-        if (!(s.frequency_Hz[k] > s.frequency_Hz[k - 1])) fail("has channel frequencies that do not rise");
-    s.power.resize(sum.size());
-    for (std::size_t k = 0; k < sum.size(); ++k) {
-        s.power[k] = sum[k] / frames;
-        if (!std::isfinite(s.power[k])) fail("has a channel that is not finite");
+    const char* outside = keep ? " outside the loads' intervals" : "";
+    if (signal.spectra == 0)
+        fail(std::string(switched ? "holds no spectrum of the signal" : "holds no spectrum") + outside);
+    if (switched && reference.spectra == 0) fail(std::string("holds no spectrum of the reference") + outside);
+    for (const auto* f : {&s.frequency_Hz, &s.referenceFrequency_Hz})
+        for (std::size_t k = 1; k < f->size(); ++k)
+            if (!((*f)[k] > (*f)[k - 1])) fail("has channel frequencies that do not rise");
+    s.spectra = signal.spectra;
+    s.power = signal.Mean();
+    if (switched) {
+        s.referenceSpectra = reference.spectra;
+        s.referencePower = reference.Mean();
     }
+    for (const auto* p : {&s.power, &s.referencePower})
+        for (double v : *p)
+            if (!std::isfinite(v)) fail("has a channel that is not finite");
     return s;
 }
 

@@ -1,5 +1,6 @@
 // The spectra a run records ("<start>-spectra.csv") read back and averaged: the channels'
-// frequencies from the header, and the mean of every spectrum, weighted by its frames.
+// frequencies from the header, and the mean of every spectrum, weighted by its frames. A
+// frequency-switched run's signal and reference spectra are averaged apart.
 #pragma once
 
 #include <functional>
@@ -16,6 +17,12 @@ struct AveragedSpectrum {
     std::vector<double> power;             // mean power per channel, ADC LSB^2
     double firstUtc_s = 0, lastUtc_s = 0;  // of the spectra averaged
     std::size_t spectra = 0;
+    // A frequency-switched run's reference: its channels' frequencies and mean power (empty for
+    // a run that did not switch), and how many of its spectra went in.
+    std::vector<double> referenceFrequency_Hz;
+    std::vector<double> referencePower;
+    std::size_t referenceSpectra = 0;
+    bool Switched() const { return !referenceFrequency_Hz.empty(); }
 };
 
 // Raises MeasureError, naming the recording and the line, for a text that is not a Corvane

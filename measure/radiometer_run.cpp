@@ -65,6 +65,11 @@ RadiometerRun::RadiometerRun(SourceFactory factory, RunSettings settings)
         throw MeasureError("a spectrum has 256 to 65 536 channels, not " + std::to_string(settings_.channels));
     if (settings_.framesPerSpectrum < 1) throw MeasureError("a spectrum averages at least one frame");
     if (!(settings_.duration_s > 0)) throw MeasureError("a run lasts more than 0 seconds");
+    if (settings_.switching.On()) {
+        if (!std::isfinite(settings_.switching.offset_Hz) || std::abs(settings_.switching.offset_Hz) > 1e9)
+            throw MeasureError("frequency switching moves the centre by less than 1 GHz");
+        SwitchingSchedule(settings_.switching, settings_.source.sampleRate_Hz);  // throws when it cannot work
+    }
     recordRaw_ = settings_.recording.enabled && settings_.recording.raw;
     snapshot_ = std::make_shared<const Snapshot>();
 }
@@ -142,6 +147,8 @@ bool RadiometerRun::Connect(std::unique_ptr<SampleSource>& source, bool& started
 void RadiometerRun::Acquire() {
     std::unique_ptr<SampleSource> source;
     std::unique_ptr<SampleClock> clock;
+    std::optional<SwitchingSchedule> schedule;
+    Tuning tuned = Tuning::kSignal;
     bool started = false;
     bool live = true;
     double lastData = 0;  // steady time of the last samples, or of the connection
@@ -150,6 +157,7 @@ void RadiometerRun::Acquire() {
             const bool again = started;
             if (!Connect(source, started)) break;
             lastData = SteadyNow();
+            tuned = Tuning::kSignal;
             if (again) {
                 if (clock) clock->Reconnected();
             } else {
@@ -160,6 +168,15 @@ void RadiometerRun::Acquire() {
                                        ? static_cast<std::uint64_t>(std::llround(settings_.duration_s * rate_Hz_))
                                        : std::numeric_limits<std::uint64_t>::max();
                 if (live) clock = std::make_unique<SampleClock>(rate_Hz_, 131072);
+                if (settings_.switching.On()) {
+                    if (!live) {
+                        SetState(RunState::kFailed, source->Describe() +
+                                                        " cannot be frequency-switched: a recording holds the "
+                                                        "frequencies it was made at");
+                        break;
+                    }
+                    schedule.emplace(settings_.switching, rate_Hz_);
+                }
                 std::lock_guard lock(mutex_);
                 status_.startUtc_s = live ? std::numeric_limits<double>::quiet_NaN() : source->RecordedStart_s();
                 status_.recording = settings_.recording.enabled;
@@ -168,6 +185,7 @@ void RadiometerRun::Acquire() {
         }
         ReadResult r;
         try {
+            if (schedule) Retune(*source, *schedule, tuned);
             r = source->Read(scratch_);
             // A device or server that keeps its connection but sends nothing is as good as gone
             // (rtl_tcp itself drops a client that stops reading for 5 s).
@@ -222,6 +240,15 @@ void RadiometerRun::Acquire() {
         }
     }
     acquisitionDone_ = true;
+}
+
+// The tuning follows the run's sample clock: each period on one centre, then on the other.
+void RadiometerRun::Retune(SampleSource& source, const SwitchingSchedule& schedule, Tuning& tuned) {
+    const Tuning want = schedule.At(acquiredIndex_);
+    if (want == tuned) return;
+    const double offset = want == Tuning::kReference ? settings_.switching.offset_Hz : 0.0;
+    source.Retune(settings_.source.centre_Hz + offset);
+    tuned = want;
 }
 
 void RadiometerRun::CommitBlock() {
@@ -288,6 +315,15 @@ void RadiometerRun::Process() {
                 std::make_unique<Spectrometer>(settings_.channels, settings_.framesPerSpectrum,
                                                [this](std::shared_ptr<const Spectrum> s) { OnSpectrum(std::move(s)); });
             spectrometer_->SetOverlap(settings_.halfOverlap);
+            if (settings_.switching.On()) {
+                schedule_.emplace(settings_.switching, rate);
+                reference_ = std::make_unique<Spectrometer>(
+                    settings_.channels, settings_.framesPerSpectrum,
+                    [this](std::shared_ptr<const Spectrum> s) { OnSpectrum(std::move(s)); });
+                reference_->SetOverlap(settings_.halfOverlap);
+                spectrometer_->SetTuning(Tuning::kSignal);
+                reference_->SetTuning(Tuning::kReference);
+            }
             auto f = std::make_shared<std::vector<double>>(
                 ChannelFrequencies_Hz(settings_.channels, status_.centre_Hz, rate));
             velocities_ = std::make_shared<const std::vector<double>>(ChannelVelocities_kms(*f));
@@ -300,7 +336,7 @@ void RadiometerRun::Process() {
             ++gaps_;
         }
         const Sample dc = integrator_->Add(x, block->firstIndex, block->lostBefore);
-        spectrometer_->Add(x, dc, block->firstIndex, block->lostBefore);
+        AddToSpectra(x, dc, block->firstIndex, block->lostBefore);
         if (recordRaw_) {
             WriterItem item{WriterItem::Kind::kRaw, {}, {}, std::vector<Sample>(x.begin(), x.end()), block->firstIndex,
                             block->lostBefore};
@@ -319,6 +355,32 @@ void RadiometerRun::Process() {
     queueReady_.notify_one();
 }
 
+// With switching, each settled stretch of samples goes to its tuning's spectrometer; a gap ends
+// the spectra in progress of both.
+void RadiometerRun::AddToSpectra(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex,
+                                 std::uint64_t lostBefore) {
+    if (!schedule_) {
+        spectrometer_->Add(x, dc, firstIndex, lostBefore);
+        return;
+    }
+    if (lostBefore > 0) {
+        spectrometer_->Add({}, dc, firstIndex, lostBefore);
+        reference_->Add({}, dc, firstIndex, lostBefore);
+    }
+    const std::uint64_t end = firstIndex + x.size();
+    std::uint64_t at = schedule_->NextSettled(firstIndex);
+    while (at < end) {
+        const std::uint64_t stop = std::min(end, schedule_->NextChange(at));
+        const bool signal = schedule_->At(at) == Tuning::kSignal;
+        Spectrometer& spectrometer = signal ? *spectrometer_ : *reference_;
+        std::uint64_t& next = signal ? signalNext_ : referenceNext_;
+        if (at != next) spectrometer.DropFrame();
+        spectrometer.Add(x.subspan(at - firstIndex, stop - at), dc, at, 0);
+        next = stop;
+        at = schedule_->NextSettled(stop);
+    }
+}
+
 void RadiometerRun::OnIntegration(const Integration& integration) {
     last_ = integration;
     open_.push_back(integration);
@@ -332,7 +394,7 @@ void RadiometerRun::OnIntegration(const Integration& integration) {
 }
 
 void RadiometerRun::OnSpectrum(std::shared_ptr<const Spectrum> spectrum) {
-    spectrum_ = spectrum;
+    (spectrum->tuning == Tuning::kReference ? referenceSpectrum_ : spectrum_) = spectrum;
     Queue(WriterItem{WriterItem::Kind::kSpectrum, {}, std::move(spectrum), {}, 0, 0});
 }
 
@@ -345,6 +407,8 @@ void RadiometerRun::Publish(bool force) {
     s->history = frozen_;
     if (!open_.empty()) s->history.push_back(std::make_shared<const std::vector<Integration>>(open_));
     s->spectrum = spectrum_;
+    s->reference = referenceSpectrum_;
+    if (schedule_) s->referenceOffset_Hz = settings_.switching.offset_Hz;
     s->frequencies_Hz = frequencies_;
     s->velocities_kms = velocities_;
     {
@@ -410,6 +474,7 @@ void RadiometerRun::Write() {
             run.recorder = settings_.recorder;
             run.calibration = settings_.calibration;
             run.gain_dB = settings_.source.gain_dB;
+            run.switching = settings_.switching;
             try {
                 recorder_ = std::make_unique<Recorder>(settings_.recording, run);
                 std::lock_guard lock(mutex_);

@@ -11,11 +11,13 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "block_ring.h"
+#include "frequency_switching.h"
 #include "power.h"
 #include "recording.h"
 #include "sample_source.h"
@@ -34,6 +36,9 @@ struct RunSettings {
     double silenceLimit_s = 5.0;       // a live source silent this long is dropped and reconnected
     std::string recorder = "Corvane";  // names the program in files
     std::string calibration;           // the last calibration, written into the recordings' headers
+    // For a line: the run retunes between source.centre_Hz and a reference centre, and keeps
+    // their spectra apart. A live source only.
+    FrequencySwitching switching;
 };
 
 enum class RunState { kConnecting, kRunning, kReconnecting, kFinished, kFailed };
@@ -66,6 +71,8 @@ struct Snapshot {
     // Every integration so far, in frozen chunks (cheap to share, however long the night).
     std::vector<std::shared_ptr<const std::vector<Integration>>> history;
     std::shared_ptr<const Spectrum> spectrum;                   // the newest, or null before the first
+    std::shared_ptr<const Spectrum> reference;                  // the newest of the reference tuning
+    double referenceOffset_Hz = 0;                              // its centre less the signal's; 0: none
     std::shared_ptr<const std::vector<double>> frequencies_Hz;  // of the channels
     std::shared_ptr<const std::vector<double>> velocities_kms;  // radio, topocentric
     std::size_t Integrations() const;
@@ -102,6 +109,8 @@ private:
     void SetState(RunState state, std::string message);
     void OnIntegration(const Integration& integration);
     void OnSpectrum(std::shared_ptr<const Spectrum> spectrum);
+    void Retune(SampleSource& source, const SwitchingSchedule& schedule, Tuning& tuned);
+    void AddToSpectra(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore);
     void Publish(bool force);
     void Queue(WriterItem item);
     bool Sleep(double seconds);
@@ -130,9 +139,13 @@ private:
     // Processing only.
     std::unique_ptr<PowerIntegrator> integrator_;
     std::unique_ptr<Spectrometer> spectrometer_;
+    // With frequency switching: the reference's spectrometer, and where each expects its next sample.
+    std::unique_ptr<Spectrometer> reference_;
+    std::optional<SwitchingSchedule> schedule_;
+    std::uint64_t signalNext_ = 0, referenceNext_ = 0;
     std::vector<std::shared_ptr<const std::vector<Integration>>> frozen_;
     std::vector<Integration> open_;
-    std::shared_ptr<const Spectrum> spectrum_;
+    std::shared_ptr<const Spectrum> spectrum_, referenceSpectrum_;
     std::shared_ptr<const std::vector<double>> frequencies_, velocities_;
     std::uint64_t received_ = 0, lost_ = 0, gaps_ = 0, processedEnd_ = 0;
     Integration last_;

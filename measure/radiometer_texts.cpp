@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "measure_error.h"
 #include "rtl_tcp_source.h"
 #include "sigmf_source.h"
 #include "soapy_source.h"
@@ -31,6 +32,34 @@ std::string DefaultRecordingFolder(double utc_s) {
     const std::string day = FormatUtc(utc_s, 0).substr(0, 10);
     return std::string(home && *home ? home : ".") + "/Corvane/recordings/" + day;
 }
+
+namespace {
+
+// Frequency switching, when "Switch by" gives the reference's offset.
+void SwitchingOf(ToolTextReader& r, RadiometerPlan& plan) {
+    if (Trim(r.Text("radiometer.switchBy")).empty()) return;
+    const double by =
+        r.Within("radiometer.switchBy", -100, 100, NAN, "an offset from -100 to 100 MHz (empty: no switching)");
+    const double every = r.Within("radiometer.switchEvery", 0.1, 3600, NAN, "a time on each centre from 0.1 to 3600 s");
+    if (std::isnan(by) || std::isnan(every)) return;
+    FrequencySwitching& s = plan.run.switching;
+    s.offset_Hz = by * 1e6;
+    s.period_s = every;
+    if (s.offset_Hz == 0) {
+        r.Problem("radiometer.switchBy", "switching by 0 MHz is no switching: leave it empty");
+    } else if (plan.source == kRecording) {
+        r.Problem("radiometer.switchBy",
+                  "a recording cannot be frequency-switched: it holds the frequencies it was made at");
+    } else {
+        try {
+            SwitchingSchedule(s, plan.run.source.sampleRate_Hz);
+        } catch (const MeasureError& e) {
+            r.Problem("radiometer.switchEvery", e.Message());
+        }
+    }
+}
+
+}  // namespace
 
 RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequency_MHz, double nowUtc_s,
                             std::vector<TextProblem>& problems) {
@@ -77,6 +106,7 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
     if (raw != "yes" && raw != "no") r.Problem("radiometer.raw", "\"" + raw + "\" is neither yes nor no");
     run.recording.raw = raw == "yes";
     run.calibration = text("radiometer.calibration");
+    SwitchingOf(r, plan);
     return plan;
 }
 

@@ -66,15 +66,25 @@ Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run)
     head += "# start_utc: " + FormatUtc(run.startUtc_s, 6) + "\n";
     head += "# power: mean I^2+Q^2 per sample after the DC offset is removed, in ADC LSB^2 (not calibrated)\n";
     if (!run.calibration.empty()) head += "# calibration: " + run.calibration + "\n";
+    const bool switched = run.switching.On();
+    const std::string switching =
+        switched ? "# switching: " + SwitchingText(run.switching, run.sampleRate_Hz) + "\n" : "";
+    head += switching;
     head +=
         "# utc and elapsed_s: the middle of each integration; a gap row gives the samples lost before the next row\n";
     Put(power_.get(), head + "utc,elapsed_s,power,adc_rms,clipped_fraction,samples,flags,lost_samples\n", powerPath_);
     std::string spectraHead = "# Corvane spectra (" + run.recorder + "): " + std::to_string(run.channels) +
                               " channels, Hann window, 50 % overlap, mean power per channel in ADC LSB^2\n";
-    spectraHead += "# source: " + run.source + "\n# frequency_Hz";
+    spectraHead += "# source: " + run.source + "\n" + switching + "# frequency_Hz";
     for (double f : ChannelFrequencies_Hz(run.channels, run.centre_Hz, run.sampleRate_Hz))
         spectraHead += "," + Number(f, 1);
-    spectraHead += "\nutc,elapsed_s,frames";
+    // A switched run's rows say their tuning; the reference's channels lie the offset higher.
+    if (switched) {
+        spectraHead += "\n# reference_frequency_Hz";
+        for (double f : ChannelFrequencies_Hz(run.channels, run.centre_Hz + run.switching.offset_Hz, run.sampleRate_Hz))
+            spectraHead += "," + Number(f, 1);
+    }
+    spectraHead += switched ? "\nutc,elapsed_s,frames,tuning" : "\nutc,elapsed_s,frames";
     for (std::size_t k = 0; k < run.channels; ++k) spectraHead += ",ch" + std::to_string(k);
     Put(spectra_.get(), spectraHead + "\n", spectraPath_);
     if (settings.raw) {
@@ -139,6 +149,7 @@ void Recorder::WriteSpectrum(const Spectrum& s) {
     const double elapsed =
         (static_cast<double>(s.firstIndex) + static_cast<double>(s.endIndex)) / 2.0 / run_.sampleRate_Hz;
     std::string row = FormatUtc(run_.startUtc_s + elapsed) + "," + Number(elapsed, 4) + "," + std::to_string(s.frames);
+    if (s.tuning != Tuning::kOnly) row += s.tuning == Tuning::kSignal ? ",signal" : ",reference";
     for (float p : s.power) row += "," + Significant(p, 7);
     Put(spectra_.get(), row + "\n", spectraPath_);
 }

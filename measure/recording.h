@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "frequency_switching.h"
 #include "iq_block.h"
 #include "power.h"
 #include "sigmf.h"
@@ -37,6 +38,7 @@ struct RunDescription {
     std::string recorder;                                       // "Corvane 2.2"
     std::string calibration;                                    // CalibrationText(), or empty: uncalibrated
     double gain_dB = std::numeric_limits<double>::quiet_NaN();  // NaN: the tuner's automatic gain
+    FrequencySwitching switching;
 };
 
 // Raw I/Q at 8-bit as an RTL-SDR delivers it, per hour: 2 bytes a sample (2.4 MS/s: 17.3 GB).

@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "budget.h"
+#include "frequency_switching.h"
 #include "hydrogen_line.h"
 #include "lsr_frame.h"
+#include "number_format.h"
 #include "utc_time.h"
 
 namespace corvane::measure {
@@ -112,7 +114,7 @@ std::string Clock(double utc_s) { return FormatUtc(utc_s, 0).substr(11, 8); }
 void LineRows(RecordingAnalysis& a, const AnalysisPlan& plan, const hi::LsrCorrection& lsr,
               const AveragedSpectrum& spectra) {
     const LineAnalysis& l = *a.line;
-    const std::string unit = a.lineInKelvin ? "K" : "LSB^2";
+    const std::string& unit = a.lineUnit;
     const char* measuredOnly = "Measured only: the line is not predicted.";
     a.rows.push_back({"line_peak", "Line peak", unit, std::nullopt, l.peak, l.baselineRms, measuredOnly});
     a.rows.push_back({"line_centre", "Line centre, v_LSRK (radio)", "km/s", std::nullopt, l.centre_kms,
@@ -132,9 +134,49 @@ void LineRows(RecordingAnalysis& a, const AnalysisPlan& plan, const hi::LsrCorre
                   spectra.spectra, Clock(spectra.firstUtc_s).c_str(), Clock(spectra.lastUtc_s).c_str(),
                   plan.pointingRa_deg, plan.pointingDec_deg, lsr.total_kms, lsr.barycentric_kms, lsr.solarMotion_kms,
                   plan.lineOrder,
-                  a.lineInKelvin ? "in kelvin on the calibration's scale (the system temperature's)"
-                                 : "uncalibrated, in ADC units, so no column density");
+                  a.lineInKelvin         ? "in kelvin on the calibration's scale (the system temperature's)"
+                  : a.lineUnit == "Tsys" ? "uncalibrated, as a fraction of the system temperature, so no column density"
+                                         : "uncalibrated, in ADC units, so no column density");
     a.notes.push_back(note);
+}
+
+// A switched run's line: (signal - reference) / reference, folded when it can be, in kelvin of
+// the system temperature the reference's total power reads.
+std::vector<double> SwitchedLine(RecordingAnalysis& a, const AveragedSpectrum& s, std::optional<double> kelvin,
+                                 std::vector<double>& frequency_Hz) {
+    const double offset = s.referenceFrequency_Hz.front() - s.frequency_Hz.front();
+    SwitchedSpectrum d = SwitchedSpectrumOf(s.frequency_Hz, s.power, s.referencePower, offset);
+    frequency_Hz = d.frequency_Hz;
+    double tsys = 1;
+    if (kelvin) {
+        double power = 0;
+        for (double p : s.referencePower) power += p;
+        tsys = *kelvin * power / static_cast<double>(s.referencePower.size());
+    }
+    for (double& r : d.ratio) r *= tsys;
+    const double shift_kms =
+        hi::RadioVelocity_kms(s.frequency_Hz.front()) - hi::RadioVelocity_kms(s.frequency_Hz.front() + offset);
+    char note[400];
+    if (d.folded)
+        std::snprintf(
+            note, sizeof note,
+            "Frequency-switched, the reference %+.6f MHz away (%d channels, %.1f km/s): (signal - reference) / "
+            "reference%s, folded, averaging %zu spectra of the signal and %zu of the reference. Folding "
+            "leaves the line's negative images at half its depth %.1f km/s to either side: keep the "
+            "line-free velocities off them.",
+            offset / 1e6, d.shift, std::abs(shift_kms), kelvin ? FormatFloat(" times Tsys %.2f K", tsys).c_str() : "",
+            s.spectra, s.referenceSpectra, std::abs(shift_kms));
+    else
+        std::snprintf(
+            note, sizeof note,
+            "Frequency-switched, the reference %+.6f MHz away (%.1f km/s): (signal - reference) / reference%s, "
+            "not folded (the offset is not a whole number of channels within the band), averaging %zu "
+            "spectra of the signal and %zu of the reference. A line in the reference's band shows "
+            "negative %.1f km/s away.",
+            offset / 1e6, std::abs(shift_kms), kelvin ? FormatFloat(" times Tsys %.2f K", tsys).c_str() : "", s.spectra,
+            s.referenceSpectra, std::abs(shift_kms));
+    a.notes.push_back(note);
+    return d.ratio;
 }
 
 // The spectrum in kelvin by this recording's own calibration, or else by the last one.
@@ -142,14 +184,19 @@ void AnalyseLineOf(RecordingAnalysis& a, const AnalysisPlan& plan, const Site& s
     const double middle = (s.firstUtc_s + s.lastUtc_s) / 2;
     const hi::LsrCorrection lsr =
         hi::LsrkCorrection(plan.pointingRa_deg, plan.pointingDec_deg, site, 2440587.5, middle / 86400);
-    std::vector<double> spectrum = s.power;
     const std::optional<double> kelvin =
         a.calibration ? std::optional<double>(a.calibration->KelvinPerPower()) : plan.kelvinPerPower;
     a.lineInKelvin = kelvin.has_value();
-    if (a.lineInKelvin)
+    a.lineUnit = a.lineInKelvin ? "K" : s.Switched() ? "Tsys" : "LSB^2";
+    std::vector<double> frequency_Hz = s.frequency_Hz;
+    std::vector<double> spectrum = s.power;
+    if (s.Switched()) {
+        spectrum = SwitchedLine(a, s, kelvin, frequency_Hz);
+    } else if (a.lineInKelvin) {
         for (double& p : spectrum) p *= *kelvin;
+    }
     a.lineVelocity_kms.clear();
-    for (double f : s.frequency_Hz) a.lineVelocity_kms.push_back(hi::RadioVelocity_kms(f) + lsr.total_kms);
+    for (double f : frequency_Hz) a.lineVelocity_kms.push_back(hi::RadioVelocity_kms(f) + lsr.total_kms);
     a.line = AnalyseLine(a.lineVelocity_kms, spectrum, plan.lineFree, plan.lineOrder, a.lineInKelvin);
     LineRows(a, plan, lsr, s);
 }

@@ -48,6 +48,7 @@ struct RecordingAnalysis {
     std::optional<LineAnalysis> line;
     std::vector<double> lineVelocity_kms;  // v_LSRK, radio convention, channel by channel
     bool lineInKelvin = false;
+    std::string lineUnit;          // "K", "Tsys" (a switched line, uncalibrated) or "LSB^2"
     std::vector<Comparison> rows;  // the scan's and the line's, as one table shows them
     std::vector<std::string> notes;
 };

@@ -58,6 +58,15 @@ void RtlTcpSource::Start(const SourceSettings& settings) {
     haveOddByte_ = false;
 }
 
+void RtlTcpSource::Retune(double centre_Hz) {
+    if (!(centre_Hz > 0 && centre_Hz < 4.295e9))
+        throw MeasureError("an rtl_tcp server cannot tune to " + std::to_string(centre_Hz) + " Hz");
+    if (!socket_.valid()) throw SourceLost(Describe() + " is not connected");
+    const auto bytes =
+        rtltcp::EncodeCommand(rtltcp::Command::kFrequency, static_cast<std::uint32_t>(std::llround(centre_Hz)));
+    if (!WriteAll(socket_, bytes)) throw SourceLost("the server closed the connection");
+}
+
 ReadResult RtlTcpSource::Read(std::span<Sample> out) {
     if (!socket_.valid()) throw SourceLost(Describe() + " is not connected");
     std::size_t want = std::min(bytes_.size(), 2 * out.size()) - (haveOddByte_ ? 1 : 0);

@@ -29,6 +29,10 @@ public:
     // them into out. Throws SourceLost when a live source goes away.
     virtual ReadResult Read(std::span<Sample> out) = 0;
     virtual void Stop() = 0;
+    // Moves the tuning during a run (frequency switching); Centre_Hz() stays the one Start() set.
+    // Samples already on their way are of the old tuning. A recording cannot be retuned: it
+    // throws MeasureError; a live source that has gone throws SourceLost.
+    virtual void Retune(double centre_Hz);
 
     // The rate and centre in force once started; a device may round the requested ones.
     virtual double SampleRate_Hz() const = 0;

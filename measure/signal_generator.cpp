@@ -11,24 +11,33 @@ constexpr double kPi = 3.14159265358979323846;
 
 SignalGenerator::SignalGenerator(const SimulatedSky& sky) : sky_(sky), random_(sky.seed) {
     std::sort(sky_.switchTimes_s.begin(), sky_.switchTimes_s.end());
-    if (sky_.lineAmplitude > 0 && sky_.lineFwhm_Hz > 0) {
-        // A Gaussian filter moved to the line's offset: h(n) = exp(-n^2/(2 s^2)) has a Gaussian
-        // response of sigma_f = fs/(2 pi s). The line's FWHM is its power's, the square of that
-        // response, so the response is sqrt(2) wider.
-        const double sigmaF = std::sqrt(2.0) * sky_.lineFwhm_Hz / (2.0 * std::sqrt(2.0 * std::log(2.0)));
-        const double s = sky_.sampleRate_Hz / (2.0 * kPi * sigmaF);
-        const int half = static_cast<int>(std::ceil(4.0 * s));
-        double sum = 0;
-        for (int n = -half; n <= half; ++n) {
-            const double g = std::exp(-0.5 * n * n / (s * s));
-            sum += g;
-            taps_.push_back(g * std::polar(1.0, 2.0 * kPi * sky_.lineOffset_Hz * n / sky_.sampleRate_Hz));
-        }
-        // Unit response at the line's centre, then the peak density over the noise's.
-        lineScale_ = std::sqrt(sky_.lineAmplitude) / sum;
+    MakeLineFilter(sky_.lineOffset_Hz);
+}
+
+void SignalGenerator::MakeLineFilter(double offset_Hz) {
+    if (!(sky_.lineAmplitude > 0 && sky_.lineFwhm_Hz > 0)) return;
+    // A Gaussian filter moved to the line's offset: h(n) = exp(-n^2/(2 s^2)) has a Gaussian
+    // response of sigma_f = fs/(2 pi s). The line's FWHM is its power's, the square of that
+    // response, so the response is sqrt(2) wider.
+    const double sigmaF = std::sqrt(2.0) * sky_.lineFwhm_Hz / (2.0 * std::sqrt(2.0 * std::log(2.0)));
+    const double s = sky_.sampleRate_Hz / (2.0 * kPi * sigmaF);
+    const int half = static_cast<int>(std::ceil(4.0 * s));
+    double sum = 0;
+    taps_.clear();
+    for (int n = -half; n <= half; ++n) {
+        const double g = std::exp(-0.5 * n * n / (s * s));
+        sum += g;
+        taps_.push_back(g * std::polar(1.0, 2.0 * kPi * offset_Hz * n / sky_.sampleRate_Hz));
+    }
+    // Unit response at the line's centre, then the peak density over the noise's.
+    lineScale_ = std::sqrt(sky_.lineAmplitude) / sum;
+    if (history_.size() != taps_.size()) {
         history_.assign(taps_.size(), {0.0, 0.0});
+        historyAt_ = 0;
     }
 }
+
+void SignalGenerator::Retune(double shift_Hz) { MakeLineFilter(sky_.lineOffset_Hz - shift_Hz); }
 
 double SignalGenerator::PowerFactor(double t) const {
     double factor = 1.0 + sky_.gainDrift_perHour * t / 3600.0;
@@ -61,6 +70,11 @@ std::complex<double> SignalGenerator::Next() {
             line += taps_[k] * history_[at];
         historyAt_ = (historyAt_ + 1) % n;
         x += lineScale_ * line;
+    }
+    if (sky_.bandpass != 0) {
+        const std::complex<double> y = (x + sky_.bandpass * previous_) / std::sqrt(1.0 + sky_.bandpass * sky_.bandpass);
+        previous_ = x;
+        x = y;
     }
     // The sky changes slowly against the sample rate: its level is set every 64 samples.
     if (index_ % 64 == 0)

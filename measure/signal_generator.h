@@ -30,6 +30,9 @@ struct SimulatedSky {
     double lineOffset_Hz = 0.0;
     double lineFwhm_Hz = 0.0;
     double lineAmplitude = 0.0;
+    // A receiver's passband, falling towards the band's edges: y[n] = (x[n] + a x[n-1]) /
+    // sqrt(1 + a^2), whose gain is (1 + a^2 + 2a cos(2 pi f/fs)) / (1 + a^2) at f from the centre.
+    double bandpass = 0.0;
     std::uint64_t seed = 1;
 };
 
@@ -43,10 +46,14 @@ public:
     void Skip(std::uint64_t samples);
     void NextBytes(std::span<std::uint8_t> iq);          // cu8, two bytes a sample
     void NextFloats(std::span<std::complex<float>> iq);  // full scale 1.0
+    // The receiver tuned shift_Hz above where it started: the sky's line moves down by as much in
+    // the band, the receiver's passband stays.
+    void Retune(double shift_Hz);
     std::uint64_t Index() const { return index_; }
 
 private:
     std::complex<double> Next();
+    void MakeLineFilter(double offset_Hz);
 
     SimulatedSky sky_;
     NormalRandom random_;
@@ -56,6 +63,7 @@ private:
     std::size_t historyAt_ = 0;
     double lineScale_ = 0;
     double amplitude_ = 0;
+    std::complex<double> previous_{0.0, 0.0};  // the passband's memory
 };
 
 }  // namespace corvane::measure

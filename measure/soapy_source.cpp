@@ -106,6 +106,15 @@ void SoapySource::Start(const SourceSettings& settings) {
     }
 }
 
+void SoapySource::Retune(double centre_Hz) {
+    if (!device_) throw SourceLost(Describe() + " is not open");
+    try {
+        device_->setFrequency(SOAPY_SDR_RX, 0, centre_Hz);
+    } catch (const std::exception& e) {
+        throw SourceLost(Describe() + " did not retune: " + e.what());
+    }
+}
+
 ReadResult SoapySource::Read(std::span<Sample> out) {
     if (!stream_) throw SourceLost(Describe() + " is not open");
     void* buffers[] = {out.data()};

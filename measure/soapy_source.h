@@ -22,6 +22,7 @@ public:
     void Start(const SourceSettings& settings) override;
     ReadResult Read(std::span<Sample> out) override;
     void Stop() override;
+    void Retune(double centre_Hz) override;
     double SampleRate_Hz() const override { return rate_Hz_; }
     double Centre_Hz() const override { return centre_Hz_; }
     bool Live() const override { return true; }

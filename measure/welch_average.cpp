@@ -167,6 +167,7 @@ void Spectrometer::Transform(std::span<const Sample> head, std::span<const Sampl
     spectrum->firstIndex = spectrumStart_;
     spectrum->endIndex = frameEnd;
     spectrum->frames = frames_;
+    spectrum->tuning = tuning_;
     spectrum->power.resize(n_);
     // FFTW puts DC first and the negative frequencies in the upper half: turn it round so that
     // channel 0 is the lowest frequency.

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "frequency_switching.h"
 #include "iq_block.h"
 
 namespace corvane::measure {
@@ -19,6 +20,7 @@ struct Spectrum {
     std::uint64_t firstIndex = 0;  // first and one past the last sample that went in
     std::uint64_t endIndex = 0;
     std::size_t frames = 0;
+    Tuning tuning = Tuning::kOnly;  // which centre, when the run switches between two
     // Mean power per channel in the units of total power (LSB^2): white noise of power P reads
     // P in every channel. Channel k is centre + (k - N/2) fs/N.
     std::vector<float> power;
@@ -43,6 +45,11 @@ public:
     void Add(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore);
     // 50 % overlap by default; 0 for the non-overlapping frames whose scatter is exactly 1/sqrt(K).
     void SetOverlap(bool half);
+    // The samples stop here and go on later (the other tuning's turn): the frame in progress is
+    // dropped, the spectrum in progress goes on.
+    void DropFrame() { pending_.clear(); }
+    // Marks the spectra it makes.
+    void SetTuning(Tuning tuning) { tuning_ = tuning; }
 
     std::size_t Channels() const { return n_; }
     std::size_t FramesPerSpectrum() const { return k_; }
@@ -70,6 +77,7 @@ private:
     std::size_t partialFrames_ = 0;
     std::size_t frames_ = 0;
     std::uint64_t spectrumStart_ = 0;
+    Tuning tuning_ = Tuning::kOnly;
     struct Fft;
     std::unique_ptr<Fft> fft_;
 };

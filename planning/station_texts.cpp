@@ -128,6 +128,8 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.spectrum", "Spectrum average (s)", "10"},
         {"radiometer.folder", "Record into", ""},  // empty: the dated folder
         {"radiometer.raw", "Raw I/Q", "no"},
+        {"radiometer.switchBy", "Switch by (MHz)", ""},  // the reference centre's offset; empty: no switching
+        {"radiometer.switchEvery", "Switch every (s)", "2"},
         // What a finished power recording is analysed with.
         {"radiometer.analyse", "Power recording", ""},
         {"radiometer.cold", "Cold interval (s)", ""},  // "0-10": seconds from the start; empty: uncalibrated

@@ -1,6 +1,7 @@
 // corvane-sim: a simulated receiver for tests and demonstrations. It listens as rtl_tcp does and
 // streams a synthetic sky: Gaussian noise, an optional source drifting through the beam, a gain
-// drift, a hydrogen line and a hot/cold switch. It prints where it listens on the first line and
+// drift, a hydrogen line that stays at its sky frequency when the client retunes, a receiver's
+// passband and a hot/cold switch. It prints where it listens on the first line and
 // how many samples it sent on the last.
 //
 // Exit status: 0 after a stop (SIGINT, SIGTERM or --stop-after), 1 when it cannot listen, 2 on
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     app.add_option("--line-fwhm", s.sky.lineFwhm_Hz, "its FWHM, Hz")->check(CLI::PositiveNumber);
     app.add_option("--line-amplitude", s.sky.lineAmplitude, "its peak over the noise floor (1: doubles it)")
         ->check(CLI::Range(0.0, 1e6));
+    app.add_option("--bandpass", s.sky.bandpass,
+                   "a receiver's passband falling towards the edges, y = x + a x[n-1]: the a (0: flat)")
+        ->check(CLI::Range(-0.9, 0.9));
     app.add_option("--stop-after", s.stopAfter, "stop after sending this many samples");
     app.add_option("--disconnect-at", s.disconnectAt_s, "drop the client once, this many seconds into the signal");
     app.add_option("--stall-at", s.stallAt_s,

@@ -53,6 +53,10 @@ void RtlTcpServer::Apply(const rtltcp::CommandMessage& command) {
     if (command.id == static_cast<std::uint8_t>(rtltcp::Command::kSampleRate) &&
         rtltcp::SampleRateAccepted(command.parameter))
         rate_ = command.parameter;
+    if (command.id == static_cast<std::uint8_t>(rtltcp::Command::kFrequency)) {
+        if (home_Hz_ == 0) home_Hz_ = command.parameter;
+        tuned_Hz_ = command.parameter;
+    }
 }
 
 bool RtlTcpServer::ReadCommands(const Socket& client, int wait_ms) {
@@ -89,6 +93,13 @@ void RtlTcpServer::Serve(Socket client) {
     sky.sampleRate_Hz = rate;
     sky.seed += static_cast<std::uint64_t>(connections_);
     auto generator = std::make_unique<SignalGenerator>(sky);
+    double tuned = 0;
+    const auto follow = [&] {
+        if (home_Hz_ == 0 || tuned == tuned_Hz_) return;
+        tuned = tuned_Hz_;
+        generator->Retune(tuned - home_Hz_);
+    };
+    follow();
     const double now = SteadyNow();
     if (!started_) {
         started_ = true;
@@ -108,7 +119,9 @@ void RtlTcpServer::Serve(Socket client) {
             start_s_ = SteadyNow() - static_cast<double>(index_) / rate;
             generator = std::make_unique<SignalGenerator>(sky);
             generator->Skip(index_);
+            tuned = 0;
         }
+        follow();
         const double ready = start_s_ + static_cast<double>(index_ + kBuffer) / rate;
         const double t = SteadyNow();
         if (t < ready) {

@@ -1,7 +1,9 @@
 // A simulated receiver behind the rtl_tcp protocol: it greets as rtl_tcp does, obeys its
 // commands, and streams the synthetic sky as unsigned 8-bit I/Q in rtl_tcp's 131 072-sample
 // buffers, paced by the wall clock. Like rtl_tcp it drops its oldest buffers when a client falls
-// more than a queue behind, and it serves one client at a time.
+// more than a queue behind, and it serves one client at a time. The first frequency a client
+// sets is where the sky's line is placed from; a later one moves the line in the band, from the
+// next buffer on.
 #pragma once
 
 #include <atomic>
@@ -59,6 +61,8 @@ private:
     std::atomic<std::uint64_t> sent_{0}, dropped_{0}, missed_{0};
     std::atomic<int> connections_{0};
     std::atomic<double> rate_;
+    std::atomic<double> tuned_Hz_{0};
+    double home_Hz_ = 0;  // the first frequency set
     bool disconnected_ = false;
     bool stalled_ = false;
     bool started_ = false;

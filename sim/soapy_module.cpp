@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -29,6 +30,10 @@ public:
     explicit SimulatedDevice(const SoapySDR::Kwargs& args) {
         if (auto it = args.find("rms"); it != args.end()) sky_.noiseRms = std::stod(it->second);
         if (auto it = args.find("seed"); it != args.end()) sky_.seed = std::stoull(it->second);
+        if (auto it = args.find("line_offset"); it != args.end()) sky_.lineOffset_Hz = std::stod(it->second);
+        if (auto it = args.find("line_fwhm"); it != args.end()) sky_.lineFwhm_Hz = std::stod(it->second);
+        if (auto it = args.find("line_amplitude"); it != args.end()) sky_.lineAmplitude = std::stod(it->second);
+        if (auto it = args.find("bandpass"); it != args.end()) sky_.bandpass = std::stod(it->second);
     }
 
     std::string getDriverKey() const override { return "corvanesim"; }
@@ -47,8 +52,11 @@ public:
     void setSampleRate(const int, const size_t, const double rate) override { sky_.sampleRate_Hz = rate; }
     double getSampleRate(const int, const size_t) const override { return sky_.sampleRate_Hz; }
 
+    // The first tuning is where the sky's line is placed from; a later one moves it in the band.
     void setFrequency(const int, const size_t, const double frequency, const SoapySDR::Kwargs&) override {
+        if (!home_) home_ = frequency;
         frequency_ = frequency;
+        if (generator_) generator_->Retune(frequency_ - *home_);
     }
     double getFrequency(const int, const size_t) const override { return frequency_; }
 
@@ -61,6 +69,7 @@ public:
         if (direction != SOAPY_SDR_RX || format != SOAPY_SDR_CF32)
             throw std::runtime_error("the simulated receiver streams CF32 only");
         generator_ = std::make_unique<SignalGenerator>(sky_);
+        if (home_) generator_->Retune(frequency_ - *home_);
         return reinterpret_cast<SoapySDR::Stream*>(this);
     }
     void closeStream(SoapySDR::Stream*) override { generator_.reset(); }
@@ -93,6 +102,7 @@ public:
 private:
     SimulatedSky sky_;
     double frequency_ = 1420.405751768e6;
+    std::optional<double> home_;
     std::unique_ptr<SignalGenerator> generator_;
     double start_ = 0;
     unsigned long long sent_ = 0;

@@ -128,8 +128,9 @@ void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
     const auto [vlo, vhi] = std::minmax_element(analysis.lineVelocity_kms.begin(), analysis.lineVelocity_kms.end());
     lineVelocity_->setRange(*vlo, *vhi);
     Fit(lineLevel_, lo, hi);
-    lineLevel_->setTitleText(analysis.lineInKelvin ? QObject::tr("T_A (K), less the baseline")
-                                                   : QObject::tr("LSB\u00b2 per channel, less the baseline"));
+    lineLevel_->setTitleText(analysis.lineInKelvin         ? QObject::tr("T_A (K), less the baseline")
+                             : analysis.lineUnit == "Tsys" ? QObject::tr("Fraction of Tsys, less the baseline")
+                                                           : QObject::tr("LSB\u00b2 per channel, less the baseline"));
     line_->setTitle(QObject::tr("Peak %1 at %2 km/s, FWHM %3 km/s")
                         .arg(l.peak, 0, 'g', 3)
                         .arg(l.centre_kms, 0, 'f', 1)
