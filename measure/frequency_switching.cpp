@@ -59,14 +59,11 @@ SwitchedSpectrum SwitchedSpectrumOf(const std::vector<double>& frequency_Hz, con
     if (m != 0 && std::abs(channels - static_cast<double>(m)) < 0.01 && static_cast<std::size_t>(std::labs(m)) < n) {
         s.shift = static_cast<int>(m);
         s.folded = true;
+        s.foldedFirst = m > 0 ? static_cast<std::size_t>(m) : 0;
+        s.foldedEnd = m > 0 ? n : n - static_cast<std::size_t>(-m);
         // The reference's channel k - m sees the frequency of the signal's channel k.
-        const std::size_t first = m > 0 ? static_cast<std::size_t>(m) : 0;
-        const std::size_t end = m > 0 ? n : n - static_cast<std::size_t>(-m);
-        for (std::size_t k = first; k < end; ++k) {
-            s.frequency_Hz.push_back(frequency_Hz[k]);
-            s.ratio.push_back(0.5 * (d[k] + e[static_cast<std::size_t>(static_cast<long>(k) - m)]));
-        }
-        return s;
+        for (std::size_t k = s.foldedFirst; k < s.foldedEnd; ++k)
+            d[k] = 0.5 * (d[k] + e[static_cast<std::size_t>(static_cast<long>(k) - m)]);
     }
     s.frequency_Hz = frequency_Hz;
     s.ratio = std::move(d);

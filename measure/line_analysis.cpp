@@ -57,6 +57,19 @@ std::vector<double> Baseline(const std::vector<double>& v, const std::vector<dou
     return baseline;
 }
 
+// The channels [first, end) around the peak: out to the line-free ranges on either side and
+// through them, or to the spectrum's edge where there is none.
+std::pair<std::size_t, std::size_t> LineWindow(const std::vector<double>& v, const std::vector<VelocityRange>& lineFree,
+                                               std::size_t top) {
+    const auto outward = [&](std::size_t k, int step) {
+        const auto inside = [&](std::size_t j) { return step > 0 ? j + 1 < v.size() : j > 0; };
+        while (inside(k) && !LineFree(v[k], lineFree)) k += step;
+        while (inside(k) && LineFree(v[k + step], lineFree)) k += step;
+        return k;
+    };
+    return {outward(top, -1), outward(top, +1) + 1};
+}
+
 }  // namespace
 
 LineAnalysis AnalyseLine(const std::vector<double>& v, const std::vector<double>& s,
@@ -76,8 +89,11 @@ LineAnalysis AnalyseLine(const std::vector<double>& v, const std::vector<double>
     if (top == v.size() || !(a.line[top] > 5 * a.baselineRms))
         throw LineError("The spectrum shows no line above its noise outside the line-free channels.");
     // Peak, centre and width from a Gaussian fitted to the line (with a residual slope free),
-    // so that the noise on the highest channel does not bias them.
-    std::vector<double> vs = v, ls = a.line;
+    // so that the noise on the highest channel does not bias them. The fit spans the line and
+    // the line-free ranges next to it, no further: a switched spectrum holds negative images
+    // of the line beyond them that would pull the fit's baseline down.
+    const auto [first, end] = LineWindow(v, lineFree, top);
+    std::vector<double> vs(v.begin() + first, v.begin() + end), ls(a.line.begin() + first, a.line.begin() + end);
     if (vs.front() > vs.back()) {
         std::reverse(vs.begin(), vs.end());
         std::reverse(ls.begin(), ls.end());
@@ -98,7 +114,7 @@ LineAnalysis AnalyseLine(const std::vector<double>& v, const std::vector<double>
     const double channel_kms = std::fabs(v.back() - v.front()) / double(v.size() - 1);
     double weight = 0;
     std::size_t used = 0;
-    for (std::size_t k = 0; k < v.size(); ++k) {
+    for (std::size_t k = first; k < end; ++k) {
         if (std::fabs(v[k] - middle) > 2 * a.fwhm_kms) continue;
         weight += a.line[k];
         ++used;

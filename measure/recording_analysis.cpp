@@ -141,9 +141,10 @@ void LineRows(RecordingAnalysis& a, const AnalysisPlan& plan, const hi::LsrCorre
 }
 
 // A switched run's line: (signal - reference) / reference, folded when it can be, in kelvin of
-// the system temperature the reference's total power reads.
+// the system temperature the reference's total power reads (every channel's mean power is the
+// total power's share of it), or else as a fraction of the system temperature.
 std::vector<double> SwitchedLine(RecordingAnalysis& a, const AveragedSpectrum& s, std::optional<double> kelvin,
-                                 std::vector<double>& frequency_Hz) {
+                                 double lsr_kms, std::vector<double>& frequency_Hz) {
     const double offset = s.referenceFrequency_Hz.front() - s.frequency_Hz.front();
     SwitchedSpectrum d = SwitchedSpectrumOf(s.frequency_Hz, s.power, s.referencePower, offset);
     frequency_Hz = d.frequency_Hz;
@@ -156,16 +157,18 @@ std::vector<double> SwitchedLine(RecordingAnalysis& a, const AveragedSpectrum& s
     for (double& r : d.ratio) r *= tsys;
     const double shift_kms =
         hi::RadioVelocity_kms(s.frequency_Hz.front()) - hi::RadioVelocity_kms(s.frequency_Hz.front() + offset);
-    char note[400];
+    const std::string scale = kelvin ? FormatFloat(" times Tsys %.2f K", tsys) : std::string();
+    char note[600];
     if (d.folded)
         std::snprintf(
             note, sizeof note,
             "Frequency-switched, the reference %+.6f MHz away (%d channels, %.1f km/s): (signal - reference) / "
-            "reference%s, folded, averaging %zu spectra of the signal and %zu of the reference. Folding "
-            "leaves the line's negative images at half its depth %.1f km/s to either side: keep the "
-            "line-free velocities off them.",
-            offset / 1e6, d.shift, std::abs(shift_kms), kelvin ? FormatFloat(" times Tsys %.2f K", tsys).c_str() : "",
-            s.spectra, s.referenceSpectra, std::abs(shift_kms));
+            "reference%s, averaging %zu spectra of the signal and %zu of the reference; folded from %.1f to "
+            "%.1f km/s, where both bands reach. Keep the line-free velocities off the line's negative images "
+            "%.1f km/s to either side.",
+            offset / 1e6, d.shift, std::abs(shift_kms), scale.c_str(), s.spectra, s.referenceSpectra,
+            hi::RadioVelocity_kms(d.frequency_Hz[d.foldedEnd - 1]) + lsr_kms,
+            hi::RadioVelocity_kms(d.frequency_Hz[d.foldedFirst]) + lsr_kms, std::abs(shift_kms));
     else
         std::snprintf(
             note, sizeof note,
@@ -173,8 +176,7 @@ std::vector<double> SwitchedLine(RecordingAnalysis& a, const AveragedSpectrum& s
             "not folded (the offset is not a whole number of channels within the band), averaging %zu "
             "spectra of the signal and %zu of the reference. A line in the reference's band shows "
             "negative %.1f km/s away.",
-            offset / 1e6, std::abs(shift_kms), kelvin ? FormatFloat(" times Tsys %.2f K", tsys).c_str() : "", s.spectra,
-            s.referenceSpectra, std::abs(shift_kms));
+            offset / 1e6, std::abs(shift_kms), scale.c_str(), s.spectra, s.referenceSpectra, std::abs(shift_kms));
     a.notes.push_back(note);
     return d.ratio;
 }
@@ -191,7 +193,7 @@ void AnalyseLineOf(RecordingAnalysis& a, const AnalysisPlan& plan, const Site& s
     std::vector<double> frequency_Hz = s.frequency_Hz;
     std::vector<double> spectrum = s.power;
     if (s.Switched()) {
-        spectrum = SwitchedLine(a, s, kelvin, frequency_Hz);
+        spectrum = SwitchedLine(a, s, kelvin, lsr.total_kms, frequency_Hz);
     } else if (a.lineInKelvin) {
         for (double& p : spectrum) p *= *kelvin;
     }

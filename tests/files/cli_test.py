@@ -298,6 +298,33 @@ with tempfile.TemporaryDirectory() as d:
     check(abs(float(table["line_integral"]["Measured"]) / integral - 1) < 0.02, "integral: %r" % table["line_integral"])
     check(abs(float(table["column_density"]["Measured"]) / (1.8224e18 * integral) - 1) < 0.03,
           "column density: %r" % table["column_density"])
+    # Frequency-switched, the reference 256 channels higher, through a passband that bends the
+    # band by a third: the same line comes back the same, in kelvin of the reference's Tsys.
+    mid = [((k - 255.5) / 255.5) ** 2 for k in range(512)]
+    gain = [1 + 0.3 * (m - sum(mid) / 512) for m in mid]  # a mean of 1, so Tsys = kelvin x 100
+    reference = [f + 256 * 1e6 / 512 for f in channels]
+    with open(os.path.join(d, "switched-spectra.csv"), "w") as out:
+        out.write("# Corvane spectra (test): 512 channels\n# frequency_Hz," + ",".join("%.1f" % f for f in channels) +
+                  "\n# reference_frequency_Hz," + ",".join("%.1f" % f for f in reference) + "\n")
+        out.write("utc,elapsed_s,frames,tuning," + ",".join("ch%d" % k for k in range(512)) + "\n")
+        for row, tuning in enumerate(["signal", "reference"] * 3):
+            when = datetime.datetime.fromtimestamp(start + 10 * row, datetime.timezone.utc).strftime(
+                "%Y-%m-%dT%H:%M:%S.000Z")
+            sky = channels if tuning == "signal" else reference
+            values = [gain[k] * (100 + line_height * math.exp(-4 * math.log(2) * ((f - line_f) / line_fwhm) ** 2)) +
+                      randomness.gauss(0, 0.05) for k, f in enumerate(sky)]
+            out.write("%s,%d,100,%s," % (when, 10 * row, tuning) + ",".join("%.5f" % v for v in values) + "\n")
+    shutil.copy(flat, os.path.join(d, "switched-power.csv"))
+    # The line at +21 km/s (radio), its folded image at -84: the line-free velocities keep off both.
+    doc["tools"]["radiometer.lineFree"] = "%.1f..%.1f; %.1f..%.1f" % (correction - 65, correction - 20,
+                                                                   correction + 55, correction + 100)
+    json.dump(doc, open(setup, "w"))
+    r = run(setup, "--analyse", os.path.join(d, "switched-power.csv"), "--format", "json")
+    check(r.returncode == 0 and "Frequency-switched, the reference +0.500000 MHz away (256 channels" in r.stderr,
+          "switched: %d %r" % (r.returncode, r.stderr))
+    table = json.loads(r.stdout)
+    check(abs(float(table["line_centre"]["Measured"]) - expected) < channel_kms, "centre: %r" % table["line_centre"])
+    check(abs(float(table["line_integral"]["Measured"]) / integral - 1) < 0.02, "integral: %r" % table["line_integral"])
     doc["tools"]["radiometer.pointing"] = ""
     json.dump(doc, open(setup, "w"))
     r = run(setup, "--analyse", flat)

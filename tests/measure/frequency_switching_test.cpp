@@ -30,7 +30,9 @@ TEST(SwitchingSchedule, AlternatesSignalFirstAndLeavesOutTheSettling) {
 }
 
 // A bandpass that halves towards the edges, a line as strong as the system noise (L = 1) and
-// switching by 40 channels: the folded ratio is the line, exactly, and nothing of the bandpass.
+// switching by 40 channels: the folded ratio is the line, exactly, and nothing of the bandpass,
+// folded where both bands cover the channel and a plain difference in the 40 only the signal's
+// band covers.
 TEST(SwitchedSpectrum, DividesOutTheBandpassAndFoldsWithoutCompressingAStrongLine) {
     const std::size_t n = 256;
     const int m = 40;
@@ -47,10 +49,11 @@ TEST(SwitchedSpectrum, DividesOutTheBandpassAndFoldsWithoutCompressingAStrongLin
     const SwitchedSpectrum s = SwitchedSpectrumOf(f, sig, ref, m * width);
     ASSERT_TRUE(s.folded);
     EXPECT_EQ(s.shift, m);
-    ASSERT_EQ(s.ratio.size(), n - m);
-    EXPECT_DOUBLE_EQ(s.frequency_Hz.front(), f[m]);
-    for (std::size_t j = 0; j < s.ratio.size(); ++j) {
-        const double k = static_cast<double>(j + m);
+    ASSERT_EQ(s.ratio.size(), n);
+    EXPECT_EQ(s.foldedFirst, std::size_t(m));
+    EXPECT_EQ(s.foldedEnd, n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const double k = static_cast<double>(j);
         if (std::abs(k - 150) < 12) {
             EXPECT_NEAR(s.ratio[j], line(k), 1e-12) << k;
         } else if (std::abs(k - 150) > 20 && std::abs(k - 150 - m) > 20 && std::abs(k - 150 + m) > 20) {

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <numeric>
 
+#include "channel_averages.h"
+#include "frequency_switching.h"
 #include "hydrogen_line.h"
+#include "line_analysis.h"
 #include "loopback.h"
 #include "sigmf_source.h"
 
@@ -125,6 +128,62 @@ TEST(Loopback, LineAboveTheRestFrequencyReadsItsRadioVelocity) {
     const double channel_kms = hi::VelocityResolution_kms(1.024e6 / 1024);
     EXPECT_NEAR(sum / weight, -31.659, channel_kms);
     EXPECT_NEAR(peak / floor, 4.0, 0.4);
+}
+
+// Frequency switching through rtl_tcp against a receiver whose passband falls to a third at the
+// band's edges: the line 150 kHz above the rest frequency, as strong as the noise, comes
+// back folded at its radio velocity within a channel and with its integral within 2 %, and the
+// baseline is flat where the signal's own spectrum is bent by the passband.
+TEST(Loopback, FrequencySwitchingTakesOutThePassbandAndKeepsTheLine) {
+    SimulatorSettings s = Sky(1.024e6, 10.0);
+    s.sky.lineOffset_Hz = 150e3;
+    s.sky.lineFwhm_Hz = 50e3;
+    s.sky.lineAmplitude = 1.0;
+    s.sky.bandpass = 0.3;
+    ServedSky sky(s);
+    TemporaryFolder folder;
+    RunSettings settings = Measure(1.024e6, 0.5, 12.0, folder.Path());
+    settings.source.centre_Hz = hi::kRestFrequency_Hz;
+    settings.framesPerSpectrum = 256;
+    settings.switching = {300e3, 1.0, 0};
+    RadiometerRun run(sky.Factory(), settings);
+    const auto snapshot = RunToEnd(run);
+    ASSERT_EQ(snapshot->status.state, RunState::kFinished) << snapshot->status.message;
+    ASSERT_TRUE(snapshot->spectrum && snapshot->reference);
+    EXPECT_EQ(snapshot->spectrum->tuning, Tuning::kSignal);
+    EXPECT_EQ(snapshot->referenceOffset_Hz, 300e3);
+
+    const AveragedSpectrum spectra = ReadSpectraRecording(SpectraPathOf(snapshot->status.recordingPath));
+    ASSERT_TRUE(spectra.Switched());
+    EXPECT_GE(spectra.referenceSpectra, 3u);
+    const SwitchedSpectrum d = SwitchedSpectrumOf(spectra.frequency_Hz, spectra.power, spectra.referencePower,
+                                                  spectra.referenceFrequency_Hz[0] - spectra.frequency_Hz[0]);
+    ASSERT_TRUE(d.folded);
+    EXPECT_EQ(d.shift, 300);
+    // The line at -31.7 km/s, its folded images at +31.7 and -95.0 km/s; both bands cover
+    // -108..+45 km/s, the signal's alone +45..+108.
+    const std::vector<VelocityRange> free{{-80, -50}, {-12, 15}};
+    const LineAnalysis line = AnalyseLine(ChannelVelocities_kms(d.frequency_Hz), d.ratio, free, 1);
+    const double channel_kms = hi::VelocityResolution_kms(1000);
+    EXPECT_NEAR(line.centre_kms, -31.659, channel_kms);
+    EXPECT_NEAR(line.peak, 1.0, 0.03);
+    const double fwhm_kms = hi::VelocityResolution_kms(50e3);
+    EXPECT_NEAR(line.integral / (1.0 * fwhm_kms * std::sqrt(std::acos(-1.0) / (4 * std::log(2.0)))), 1.0, 0.02);
+
+    // Over the two line-free ranges the signal's own spectrum differs by a third, the switched
+    // one by nothing but its noise.
+    const auto v = ChannelVelocities_kms(d.frequency_Hz);
+    const auto meanOver = [&](const std::vector<double>& x, VelocityRange r) {
+        double sum = 0;
+        int n = 0;
+        for (std::size_t k = 0; k < v.size(); ++k)
+            if (v[k] >= r.low_kms && v[k] <= r.high_kms) sum += x[k], ++n;
+        return sum / n;
+    };
+    EXPECT_NEAR(meanOver(d.ratio, free[0]), 0, 0.01);
+    EXPECT_NEAR(meanOver(d.ratio, free[1]), 0, 0.01);
+    EXPECT_GT(meanOver(spectra.power, free[1]) / meanOver(spectra.power, free[0]), 1.3);
+    EXPECT_LT(line.baselineRms, 0.03);
 }
 
 // A server that goes away, or hangs with its connection open, leaves a gap row of about the
