@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         "Exit status 0 when the run ended as asked, 1 on a measurement error, 2 on bad usage.",
         "corvane-record"};
     app.set_version_flag("--version", std::string("corvane-record ") + kVersion);
-    std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, tau, channels, spectrum, out;
+    std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, tau, channels, spectrum, out, switchBy,
+        switchEvery;
     double duration = 0, statusEvery = 60;
     bool raw = false;
     app.add_option("SETUP", setupPath, "a setup file (.corvane) whose Radiometer settings to use");
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
     app.add_option("--channels", channels, "channels of the spectrum, 256 to 65536 (default 4096)");
     app.add_option("--spectrum", spectrum, "seconds averaged into each spectrum row (default 10)");
     app.add_option("--out", out, "folder to record into (default ~/Corvane/recordings/DATE)");
+    app.add_option("--switch-by", switchBy,
+                   "frequency switching for a line: the reference centre's offset, MHz (default: no switching)");
+    app.add_option("--switch-every", switchEvery, "seconds on each centre when switching (default 2)");
     app.add_flag("--raw", raw, "also record the raw I/Q as SigMF (2.4 MS/s is 17 GB an hour)");
     app.add_option("--status-every", statusEvery, "seconds between status lines (default 60)")
         ->check(CLI::PositiveNumber)
@@ -102,7 +106,9 @@ int main(int argc, char** argv) {
                                      {"radiometer.tau", &tau},
                                      {"radiometer.channels", &channels},
                                      {"radiometer.spectrum", &spectrum},
-                                     {"radiometer.folder", &out}})
+                                     {"radiometer.folder", &out},
+                                     {"radiometer.switchBy", &switchBy},
+                                     {"radiometer.switchEvery", &switchEvery}})
         if (!value->empty()) texts[key] = *value;
     if (raw) texts["radiometer.raw"] = "yes";
 

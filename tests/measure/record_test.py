@@ -93,6 +93,23 @@ try:
           "every flushed row of a killed recording reads back")
     sim.stop()
 
+    # Frequency switching against a simulated line: the spectra say their tuning, signal and
+    # reference in turn, and the reference's channels the offset higher.
+    sim = Sim("--rate", "1024000", "--line-offset", "150000", "--line-fwhm", "50000", "--line-amplitude", "1",
+              "--bandpass", "0.3")
+    out = os.path.join(work, "switched")
+    r = record("--rtl-tcp", "127.0.0.1:%d" % sim.port, "--rate", "1.024", "--duration", "6", "--channels", "1024",
+               "--spectrum", "0.5", "--switch-by", "0.3", "--switch-every", "1", "--out", out)
+    check(r.returncode == 0, "a switched run exits 0: %r" % r.stderr)
+    spectra = glob.glob(os.path.join(out, "*-spectra.csv"))
+    text = open(spectra[0]).read() if spectra else ""
+    heads = [l for l in text.split("\n") if l.startswith("#")]
+    tunings = [l.split(",")[3] for l in text.split("\n")[len(heads) + 1:] if l]
+    check(any(h.startswith("# switching: reference at +0.300000 MHz, 1 s on each, the first 0.384 s") for h in heads),
+          "the switching is said: %r" % heads[:4])
+    check(set(tunings) == {"signal", "reference"} and len(tunings) >= 4, "both tunings recorded: %r" % tunings)
+    sim.stop()
+
     # Nothing listening: exit 1 at once, with the reason.
     r = record("--rtl-tcp", "127.0.0.1:%d" % sim.port, "--out", os.path.join(work, "none"), timeout=20)
     check(r.returncode == 1 and "nothing is listening on 127.0.0.1:%d" % sim.port in r.stderr,
@@ -101,6 +118,8 @@ try:
     # Bad usage: exit 2 with the input named.
     for args, said in [(["--tau", "0"], "radiometer.tau"), (["--channels", "100"], "radiometer.channels"),
                        (["--rate", "fast"], "radiometer.rate"), (["--soapy", "x", "--replay", "y"], "excludes"),
+                       (["--switch-by", "1", "--switch-every", "0.3"], "radiometer.switchEvery"),
+                       (["--replay", "night.sigmf-meta", "--switch-by", "1"], "radiometer.switchBy"),
                        (["--bogus"], "bogus"), ([os.path.join(work, "missing.corvane")], "missing.corvane")]:
         r = record(*args, timeout=20)
         check(r.returncode == 2 and said in r.stderr, "bad usage %r: exit 2 naming it: %d %r" % (args, r.returncode, r.stderr))
