@@ -13,6 +13,7 @@
 #include "calibration.h"
 #include "channel_averages.h"
 #include "drift_fit.h"
+#include "frequency_switching.h"
 #include "line_analysis.h"
 #include "power_recording.h"
 #include "recording_analysis.h"
@@ -72,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ParseSpectraRecording(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz-spectra.csv");
         if (s.power.size() != s.frequency_Hz.size()) std::abort();
         for (double p : s.power) Finite(p);
+        if (s.Switched()) {
+            if (s.referencePower.size() != s.power.size()) std::abort();
+            const SwitchedSpectrum d = SwitchedSpectrumOf(s.frequency_Hz, s.power, s.referencePower,
+                                                          s.referenceFrequency_Hz[0] - s.frequency_Hz[0]);
+            if (d.ratio.size() != d.frequency_Hz.size() || d.foldedEnd > d.ratio.size()) std::abort();
+            for (double r : d.ratio) Finite(r);
+        }
     } catch (const MeasureError&) {
     }
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -50,6 +50,8 @@ SwitchedSpectrum SwitchedSpectrumOf(const std::vector<double>& frequency_Hz, con
         if (!(reference[k] > 0 && signal[k] > 0)) throw MeasureError("a switched spectrum has an empty channel");
         d[k] = (signal[k] - reference[k]) / reference[k];
         e[k] = (reference[k] - signal[k]) / signal[k];
+        if (!std::isfinite(d[k]) || !std::isfinite(e[k]))
+            throw MeasureError("a switched spectrum has a channel beyond any ratio of the other");
     }
     SwitchedSpectrum s;
     const double width = (frequency_Hz.back() - frequency_Hz.front()) / static_cast<double>(n - 1);

@@ -246,6 +246,62 @@ private slots:
         QDir(folder).removeRecursively();
     }
 
+    // Switched by 0.3 MHz against a line 150 kHz above the rest frequency: the live spectrum shows
+    // the reference beside the signal, and the analysis folds the line back to its velocity, in
+    // units of the system temperature without a calibration.
+    void aSwitchedRunShowsBothTuningsAndFoldsTheLine() {
+        measure::SimulatorSettings sky;
+        sky.sky.sampleRate_Hz = 1.024e6;
+        sky.sky.lineOffset_Hz = 150e3;
+        sky.sky.lineFwhm_Hz = 50e3;
+        sky.sky.lineAmplitude = 1.0;
+        sky.sky.bandpass = 0.3;
+        sky.port = 0;
+        measure::testing::ServedSky served(sky);
+        const QString folder = QDir::temp().filePath("corvane-radiometer-switched-test");
+        MeasureSlowly(served.Port(), folder);
+        auto& f = Radiometer().Form();
+        Type(f.Rate, "1.024");
+        f.Channels->setCurrentText("1024");
+        Type(f.SwitchBy, "0.3");
+        Type(f.SwitchEvery, "1");
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Radiometer().Shown() && Radiometer().Shown()->reference && Radiometer().Shown()->Integrations() >= 120,
+            60000);
+        QVERIFY2(f.SpectrumChart->chart()->title().contains("reference tuned 0.300 MHz away"),
+                 qPrintable(f.SpectrumChart->chart()->title()));
+        const QString picture = qEnvironmentVariable("CORVANE_SWITCHED_PICTURE");
+        const auto take = [&](const QString& suffix) {
+            if (picture.isEmpty()) return;
+            Radiometer().resize(1200, 900);
+            Radiometer().show();
+            QTest::qWait(800);
+            Radiometer().grab().save(picture + suffix);
+        };
+        take("-live.png");
+        QTest::mouseClick(f.Stop, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
+
+        std::vector<TextProblem> ignored;
+        const Site site = PlannerOf(window->CurrentSetup().tools, ignored).site;
+        const double lsr = hi::LsrkCorrection(83.63, 22.01, site, 2440587.5, measure::UtcNow_s() / 86400).total_kms;
+        Type(f.LineFree, QStringLiteral("%1..%2; %3..%4").arg(lsr - 80).arg(lsr - 50).arg(lsr - 12).arg(lsr + 15));
+        Type(f.Pointing, "83.63 22.01");
+        QTest::mouseClick(f.Analyse, Qt::LeftButton);
+        QVERIFY2(f.AnalysisNotes->text().contains("Frequency-switched, the reference +0.300000 MHz away (300 channels"),
+                 qPrintable(f.AnalysisNotes->text()));
+        int centre = -1;
+        for (int r = 0; r < f.Comparison->rowCount(); ++r)
+            if (f.Comparison->item(r, 0)->text().startsWith("Line centre")) centre = r;
+        QVERIFY2(centre >= 0, qPrintable(f.AnalysisNotes->text()));
+        const double channel_kms = 299792.458 * 1.024e6 / 1024 / 1420.405751768e6;
+        QVERIFY(std::abs(f.Comparison->item(centre, 2)->text().toDouble() - (lsr - 31.659)) < channel_kms);
+        QVERIFY(f.LineChart->chart()->axes(Qt::Vertical).front()->titleText().startsWith("Fraction of Tsys"));
+        take("-analysis.png");
+        QDir(folder).removeRecursively();
+    }
+
     // A scheduled scan waits for its start, records to its stop, and is fitted and compared.
     void aScheduledDriftScanRecordsAndAnalysesItself() {
         measure::SimulatorSettings sky;

@@ -36,6 +36,24 @@ std::pair<double, double> Padded(double lo, double hi) {
 
 constexpr int kColumns = 800;  // at most one column per pixel of a wide chart
 
+// A spectrum at the channels' frequencies (MHz); wider spectra than the chart get a minimum and
+// a maximum for each pair of columns. Widens [lo, hi] to its values.
+QList<QPointF> SpectrumPoints(const std::vector<float>& p, const std::vector<double>& f, double& lo, double& hi) {
+    const std::size_t step = std::max<std::size_t>(1, p.size() / kColumns);
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(2 * p.size() / step + 2));
+    for (std::size_t k = 0; k < p.size() && k < f.size(); k += step) {
+        const auto [mn, mx] =
+            std::minmax_element(p.begin() + static_cast<std::ptrdiff_t>(k),
+                                p.begin() + static_cast<std::ptrdiff_t>(std::min(k + step, p.size())));
+        points.append(QPointF(f[k] / 1e6, *mn));
+        if (step > 1) points.append(QPointF(f[k] / 1e6, *mx));
+        lo = std::min<double>(lo, *mn);
+        hi = std::max<double>(hi, *mx);
+    }
+    return points;
+}
+
 }  // namespace
 
 RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
@@ -49,7 +67,8 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
       velocity_(new QValueAxis),
       channelPower_(new QValueAxis),
       channelKelvin_(new QValueAxis),
-      spectrumLine_(new QLineSeries) {
+      spectrumLine_(new QLineSeries),
+      referenceLine_(new QLineSeries) {
     strip_->legend()->hide();
     time_->setFormat("HH:mm:ss");
     time_->setTickCount(6);
@@ -85,6 +104,11 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
     spectrum_->addAxis(frequency_, Qt::AlignBottom);
     spectrum_->addAxis(velocity_, Qt::AlignTop);
     spectrum_->addAxis(channelPower_, Qt::AlignLeft);
+    spectrum_->addSeries(referenceLine_);
+    referenceLine_->attachAxis(frequency_);
+    referenceLine_->attachAxis(channelPower_);
+    referenceLine_->setPen(QPen(QColor(150, 150, 150), 1));
+    spectrumLine_->setPen(QPen(segments_.front()->pen().color(), 1));  // the strip's colour, drawn over the grey
     spectrum_->addSeries(spectrumLine_);
     spectrumLine_->attachAxis(frequency_);
     spectrumLine_->attachAxis(channelPower_);
@@ -128,7 +152,10 @@ void RadiometerCharts::SetKelvinPerPower(double kelvinPerPower) {
 void RadiometerCharts::Clear() {
     for (QLineSeries* s : segments_) s->clear();
     spectrumLine_->clear();
+    referenceLine_->clear();
+    spectrum_->setTitle(QString());
     shownSpectrum_ = nullptr;
+    shownReference_ = nullptr;
     shownIntegrations_ = 0;
     shownSpan_ = -1;
 }
@@ -178,25 +205,18 @@ bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
 }
 
 bool RadiometerCharts::ShowSpectrum(const measure::Snapshot& s) {
-    if (!s.spectrum || s.spectrum.get() == shownSpectrum_ || !s.frequencies_Hz) return false;
+    if (!s.spectrum || !s.frequencies_Hz) return false;
+    if (s.spectrum.get() == shownSpectrum_ && s.reference.get() == shownReference_) return false;
     shownSpectrum_ = s.spectrum.get();
-    const auto& p = s.spectrum->power;
+    shownReference_ = s.reference.get();
     const auto& f = *s.frequencies_Hz;
-    // Wider spectra than the chart: a minimum and a maximum for each pair of columns.
-    const std::size_t step = std::max<std::size_t>(1, p.size() / kColumns);
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(2 * p.size() / step + 2));
     double lo = INFINITY, hi = -INFINITY;
-    for (std::size_t k = 0; k < p.size(); k += step) {
-        const auto [mn, mx] =
-            std::minmax_element(p.begin() + static_cast<std::ptrdiff_t>(k),
-                                p.begin() + static_cast<std::ptrdiff_t>(std::min(k + step, p.size())));
-        points.append(QPointF(f[k] / 1e6, *mn));
-        if (step > 1) points.append(QPointF(f[k] / 1e6, *mx));
-        lo = std::min<double>(lo, *mn);
-        hi = std::max<double>(hi, *mx);
+    spectrumLine_->replace(SpectrumPoints(s.spectrum->power, f, lo, hi));
+    if (s.reference) {
+        referenceLine_->replace(SpectrumPoints(s.reference->power, f, lo, hi));
+        spectrum_->setTitle(QObject::tr("Signal, and in grey the reference tuned %1 MHz away, channel by channel")
+                                .arg(s.referenceOffset_Hz / 1e6, 0, 'f', 3));
     }
-    spectrumLine_->replace(points);
     frequency_->setRange(f.front() / 1e6, f.back() / 1e6);
     velocity_->setRange(hi::RadioVelocity_kms(f.back()), hi::RadioVelocity_kms(f.front()));
     const auto [a, b] = Padded(lo, hi);

@@ -1,6 +1,8 @@
 // The Radiometer's two charts: total power against UTC (a minimum and a maximum per pixel
 // column, open at every gap) and the newest averaged spectrum against frequency, with the radio
-// velocity of the 21 cm line on the top axis.
+// velocity of the 21 cm line on the top axis. A frequency-switched run's newest reference
+// spectrum is drawn in grey channel by channel over the signal's, so that the receiver's passband
+// lies on itself and the line stands apart by the offset.
 #pragma once
 
 #include <QList>
@@ -48,7 +50,9 @@ private:
     QValueAxis* channelPower_;
     QValueAxis* channelKelvin_;
     QLineSeries* spectrumLine_;
+    QLineSeries* referenceLine_;
     const measure::Spectrum* shownSpectrum_ = nullptr;
+    const measure::Spectrum* shownReference_ = nullptr;
     std::size_t shownIntegrations_ = 0;
     double shownSpan_ = -1;
     int shownColumns_ = 0;

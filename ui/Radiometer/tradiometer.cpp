@@ -55,6 +55,8 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
                                                          {"radiometer.gain", ui_->Gain},
                                                          {"radiometer.tau", ui_->Tau},
                                                          {"radiometer.spectrum", ui_->Spectrum},
+                                                         {"radiometer.switchBy", ui_->SwitchBy},
+                                                         {"radiometer.switchEvery", ui_->SwitchEvery},
                                                          {"radiometer.folder", ui_->Folder},
                                                          {"radiometer.analyse", ui_->AnalysePath},
                                                          {"radiometer.cold", ui_->Cold},
@@ -71,6 +73,7 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     for (const auto& [name, seconds] : kSpans) ui_->Span->addItem(tr(name), seconds);
     ui_->Span->setCurrentIndex(1);
     ui_->Gain->setPlaceholderText(tr("automatic"));
+    ui_->SwitchBy->setPlaceholderText(tr("no switching"));
     ui_->ScanSource->setPlaceholderText(tr("the one transiting nearest the bump"));
     ui_->BrowsePower->hide();  // until there is a way to choose
     charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart);
