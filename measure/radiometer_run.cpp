@@ -355,8 +355,9 @@ void RadiometerRun::Process() {
     queueReady_.notify_one();
 }
 
-// With switching, each settled stretch of samples goes to its tuning's spectrometer; a gap ends
-// the spectra in progress of both.
+// With switching, each settled stretch of samples goes to its tuning's spectrometer. A gap ends
+// the spectra in progress of both, and what follows it waits a settling time too: after a
+// reconnection or dropped buffers the tuning of the first samples is not known.
 void RadiometerRun::AddToSpectra(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex,
                                  std::uint64_t lostBefore) {
     if (!schedule_) {
@@ -366,9 +367,11 @@ void RadiometerRun::AddToSpectra(std::span<const Sample> x, Sample dc, std::uint
     if (lostBefore > 0) {
         spectrometer_->Add({}, dc, firstIndex, lostBefore);
         reference_->Add({}, dc, firstIndex, lostBefore);
+        settledFrom_ = firstIndex + schedule_->SettleSamples();
     }
+    const auto settled = [this](std::uint64_t index) { return schedule_->NextSettled(std::max(index, settledFrom_)); };
     const std::uint64_t end = firstIndex + x.size();
-    std::uint64_t at = schedule_->NextSettled(firstIndex);
+    std::uint64_t at = settled(firstIndex);
     while (at < end) {
         const std::uint64_t stop = std::min(end, schedule_->NextChange(at));
         const bool signal = schedule_->At(at) == Tuning::kSignal;
@@ -377,7 +380,7 @@ void RadiometerRun::AddToSpectra(std::span<const Sample> x, Sample dc, std::uint
         if (at != next) spectrometer.DropFrame();
         spectrometer.Add(x.subspan(at - firstIndex, stop - at), dc, at, 0);
         next = stop;
-        at = schedule_->NextSettled(stop);
+        at = settled(stop);
     }
 }
 

@@ -143,6 +143,7 @@ private:
     std::unique_ptr<Spectrometer> reference_;
     std::optional<SwitchingSchedule> schedule_;
     std::uint64_t signalNext_ = 0, referenceNext_ = 0;
+    std::uint64_t settledFrom_ = 0;  // no sample before this goes into a spectrum (after a gap)
     std::vector<std::shared_ptr<const std::vector<Integration>>> frozen_;
     std::vector<Integration> open_;
     std::shared_ptr<const Spectrum> spectrum_, referenceSpectrum_;
