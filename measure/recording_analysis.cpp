@@ -205,6 +205,31 @@ void AnalyseLineOf(RecordingAnalysis& a, const AnalysisPlan& plan, const Site& s
 
 }  // namespace
 
+namespace {
+
+// The cold load's temperature: as given, or else the sky at the antenna as the budget has it at
+// its elevation. None when the budget's texts cannot be used (each problem added).
+std::optional<double> ColdLoad_K(const AnalysisPlan& plan, const ToolTexts& texts, const CalculationFigures& figures,
+                                 std::vector<TextProblem>& problems) {
+    if (plan.tCold_K) return plan.tCold_K;
+    const std::size_t before = problems.size();
+    const BudgetInputs budget = BudgetOf(texts, StationOf(figures), figures.antenna.Dia, problems);
+    if (problems.size() != before) return std::nullopt;
+    return ComputeBudget(budget).antenna_K;
+}
+
+}  // namespace
+
+std::optional<HotColdCalibration> CalibrationOf(const PowerRecording& recording, const ToolTexts& texts,
+                                                const CalculationFigures& figures, std::vector<TextProblem>& problems) {
+    const std::size_t before = problems.size();
+    const AnalysisPlan plan = AnalysisOf(texts, problems);
+    if (problems.size() != before || !plan.cold) return std::nullopt;
+    const std::optional<double> tCold = ColdLoad_K(plan, texts, figures, problems);
+    if (!tCold) return std::nullopt;
+    return CalibrateRecording(recording, *plan.cold, *plan.hot, *tCold, plan.tHot_K);
+}
+
 std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recording, const AveragedSpectrum* spectra,
                                                   const ToolTexts& texts, const CalculationFigures& figures,
                                                   std::vector<TextProblem>& problems) {
@@ -212,16 +237,12 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
     const AnalysisPlan plan = AnalysisOf(texts, problems);
     const Station station = StationOf(figures);
     const PlannerSettings planner = PlannerOf(texts, problems);
-    std::optional<BudgetInputs> budget;  // only for the cold sky's temperature
-    if (plan.cold && !plan.tCold_K) budget = BudgetOf(texts, station, figures.antenna.Dia, problems);
+    const std::optional<double> tCold = plan.cold ? ColdLoad_K(plan, texts, figures, problems) : std::nullopt;
     if (problems.size() != before) return std::nullopt;
     const bool lineWanted = !plan.lineFree.empty();
     if (lineWanted && !spectra) throw MeasureError("The line is asked for, but there are no spectra to read it from.");
     RecordingAnalysis a;
-    if (plan.cold) {
-        const double tCold = plan.tCold_K ? *plan.tCold_K : ComputeBudget(*budget).antenna_K;
-        a.calibration = CalibrateRecording(recording, *plan.cold, *plan.hot, tCold, plan.tHot_K);
-    }
+    if (plan.cold) a.calibration = CalibrateRecording(recording, *plan.cold, *plan.hot, *tCold, plan.tHot_K);
     // The loads are no part of the scan: their levels would bend its baseline.
     PowerRecording scan = recording;
     if (plan.cold)

@@ -57,6 +57,12 @@ struct RecordingAnalysis {
 // raises MeasureError when they are asked for and cannot be read.
 std::optional<AveragedSpectrum> SpectraFor(const std::string& powerPath, const ToolTexts& texts);
 
+// The hot/cold calibration the texts ask for, from a recording or as much of it as is written:
+// none when they give no intervals, or when a text cannot be used (each problem added). Raises a
+// CalibrationError when the intervals give none.
+std::optional<HotColdCalibration> CalibrationOf(const PowerRecording& recording, const ToolTexts& texts,
+                                                const CalculationFigures& figures, std::vector<TextProblem>& problems);
+
 // Raises MeasureError (a CalibrationError, a FitError or a LineError among them) with the reason
 // when the recording gives no answer; problems with the setup's texts are added to `problems`
 // and nothing is analysed. With the line asked for, a recording without a drift scan in it is

@@ -246,6 +246,61 @@ private slots:
         QDir(folder).removeRecursively();
     }
 
+    // The loads marked on the live run as the guidance asks: the cold sky for its first two
+    // seconds, then a hot load of twice the power. Each Mark pair fills its interval; the second
+    // calibrates the run at once, Y = 2 between 10 K and 290 K, and the charts gain kelvin.
+    void theLoadsAreMarkedOnTheLiveRunAndCalibrateIt() {
+        measure::SimulatorSettings sky;
+        sky.sky.sampleRate_Hz = 250e3;
+        sky.sky.hotRatio = 2;
+        sky.sky.switchTimes_s = {2.0, 4.0};
+        sky.port = 0;
+        measure::testing::ServedSky served(sky);
+        const QString folder = QDir::temp().filePath("corvane-radiometer-marks-test");
+        MeasureSlowly(served.Port(), folder);
+        auto& f = Radiometer().Form();
+        Type(f.TCold, "10");
+        Type(f.THot, "290");
+        QVERIFY(!f.MarkCold->isEnabled());  // nothing recorded to mark yet
+        // The marks go by the run's clock, which started at its first sample's UTC.
+        const auto at = [&](double elapsed_s) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                f.MarkCold->isEnabled() && measure::UtcNow_s() - Radiometer().Shown()->status.startUtc_s >= elapsed_s,
+                30000);
+        };
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        at(0.3);
+        QTest::mouseClick(f.MarkCold, Qt::LeftButton);
+        QVERIFY2(f.CalibrationGuide->text().startsWith("Cold load from"), qPrintable(f.CalibrationGuide->text()));
+        at(1.7);
+        QTest::mouseClick(f.MarkCold, Qt::LeftButton);
+        QVERIFY2(QRegularExpression("^0\\.[3-4][0-9]-1\\.[7-8][0-9]$").match(f.Cold->text()).hasMatch(),
+                 qPrintable(f.Cold->text()));
+        QVERIFY2(f.CalibrationGuide->text().startsWith("Cold load marked. Now the hot load"),
+                 qPrintable(f.CalibrationGuide->text()));
+        at(2.3);
+        QTest::mouseClick(f.MarkHot, Qt::LeftButton);
+        at(3.7);
+        QTest::mouseClick(f.MarkHot, Qt::LeftButton);
+        const QString said = f.CalibrationGuide->text();
+        const auto y = QRegularExpression("Y = ([0-9.]+)").match(said);
+        QVERIFY2(y.hasMatch() && std::abs(y.captured(1).toDouble() / 2 - 1) < 0.01, qPrintable(said));
+        QVERIFY(said.contains("read kelvin from now on"));
+        if (qEnvironmentVariableIsSet("CORVANE_MARKS_PICTURE")) {
+            Radiometer().resize(1200, 900);
+            Radiometer().show();
+            QTest::qWait(800);
+            Radiometer().grab().save(qEnvironmentVariable("CORVANE_MARKS_PICTURE"));
+        }
+        QVERIFY(!window->CurrentSetup().tools.at("radiometer.kelvinPerPower").empty());
+        QVERIFY(f.Strip->chart()->axes(Qt::Vertical).back()->isVisible());  // the kelvin axis
+        QCOMPARE(f.AnalysePath->text(), QString::fromStdString(Radiometer().Shown()->status.recordingPath));
+        QTest::mouseClick(f.Stop, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
+        QVERIFY(!f.MarkCold->isEnabled());
+        QDir(folder).removeRecursively();
+    }
+
     // Switched by 0.3 MHz against a line 150 kHz above the rest frequency: the live spectrum shows
     // the reference beside the signal, and the analysis folds the line back to its velocity, in
     // units of the system temperature without a calibration.

@@ -14,6 +14,7 @@
 
 #include "accessible_combo.h"
 #include "analysis_view.h"
+#include "load_marks.h"
 #include "long_texts.h"
 #include "measure_error.h"
 #include "radiometer_charts.h"
@@ -77,6 +78,9 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     ui_->ScanSource->setPlaceholderText(tr("the one transiting nearest the bump"));
     ui_->BrowsePower->hide();  // until there is a way to choose
     charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart);
+    marks_ = std::make_unique<LoadMarks>(
+        ui_->MarkCold, ui_->MarkHot, ui_->CalibrationGuide,
+        [this](bool hot, const QString& interval, bool both) { MarkedLoad(hot, interval, both); });
     analysis_ = std::make_unique<AnalysisView>(ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison,
                                                ui_->AnalysisNotes);
     // The pages' contents follow their tab bar (pages are made before they are added to it).
@@ -202,6 +206,7 @@ void TRadiometer::StartRun() {
     if (!problems.empty()) return ShowProblems(problems);
     ui_->Problems->hide();
     plan.run.recording.enabled = ui_->Record->isChecked();
+    liveRun_ = plan.source != kRecording;
     plan.run.recorder = std::string("Corvane ") + kVersion;
     try {
         run_ = std::make_unique<RadiometerRun>([plan] { return MakeSource(plan); }, plan.run);
@@ -285,6 +290,46 @@ void TRadiometer::UseCalibration(const HotColdCalibration& calibration, const st
     charts_->SetKelvinPerPower(calibration.KelvinPerPower());
 }
 
+// A load marked on the live run fills its interval and names the run's recording for the analysis;
+// once both are marked in it, the run is calibrated from what is recorded so far.
+void TRadiometer::MarkedLoad(bool hot, const QString& interval, bool both) {
+    (hot ? ui_->Hot : ui_->Cold)->setText(interval);
+    Store(hot ? "radiometer.hot" : "radiometer.cold", interval);
+    if (shown_) {
+        ui_->AnalysePath->setText(QString::fromStdString(shown_->status.recordingPath));
+        Store("radiometer.analyse", ui_->AnalysePath->text());
+    }
+    if (both) CalibrateMarked();
+}
+
+void TRadiometer::CalibrateMarked() {
+    const Setup setup = link_.setup();
+    const std::string path = ToolText(setup.tools, "radiometer.analyse");
+    try {
+        std::vector<TextProblem> problems;
+        const auto calibration =
+            CalibrationOf(ReadPowerRecording(path), setup.tools, CalculateStation(link_), problems);
+        if (!problems.empty()) {
+            ShowProblems(problems);
+            return marks_->Say(tr("Not calibrated: the inputs at the left cannot be used."));
+        }
+        if (!calibration) return;
+        UseCalibration(*calibration, path);
+        QStringList said{tr("Calibrated from this run: Y = %1 \u00b1 %2, T_rx = %3 \u00b1 %4 K, Tsys %5 K on the cold "
+                            "load (%6 K). The strip chart and the spectrum read kelvin from now on.")
+                             .arg(calibration->y, 0, 'f', 4)
+                             .arg(calibration->yError, 0, 'f', 4)
+                             .arg(calibration->receiver_K, 0, 'f', 1)
+                             .arg(calibration->receiverError_K, 0, 'f', 1)
+                             .arg(calibration->tsys_K, 0, 'f', 1)
+                             .arg(calibration->tCold_K, 0, 'f', 1)};
+        for (const std::string& warning : calibration->warnings) said << QString::fromStdString(warning);
+        marks_->Say(said.join('\n'));
+    } catch (const Exception& e) {
+        marks_->Say(tr("Not calibrated: %1").arg(QString::fromStdString(e.Message())));
+    }
+}
+
 void TRadiometer::StopRun() {
     if (scan_ && !scanStarted_) {  // cancels a scan still waiting
         scan_.reset();
@@ -344,6 +389,9 @@ void TRadiometer::Refresh() {
         shown_ = snapshot;
         const auto changed = charts_->Show(*snapshot, ui_->Span->currentData().toDouble());
         ShowStatus(*snapshot);
+        const RunStatus& status = snapshot->status;  // a replay has no present moment to mark
+        marks_->Follow(liveRun_ && status.recording && std::isfinite(status.startUtc_s) ? status.recordingPath : "",
+                       status.startUtc_s);
         // Drawn now, within this tick, so that a frame is one piece of work that can be timed.
         if (isVisible() && changed.strip) ui_->Strip->viewport()->repaint();
         if (isVisible() && changed.spectrum) ui_->SpectrumChart->viewport()->repaint();
@@ -357,6 +405,7 @@ void TRadiometer::Refresh() {
         run_.reset();
         timer_->stop();
         EnableInputs(true);
+        marks_->Ended();
         if (const std::string& path = shown_->status.recordingPath; !path.empty()) {
             ui_->AnalysePath->setText(QString::fromStdString(path));  // the run just made is the one to analyse
             Store("radiometer.analyse", ui_->AnalysePath->text());

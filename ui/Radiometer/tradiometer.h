@@ -29,6 +29,7 @@ class TRadiometer;
 namespace corvane {
 
 class AnalysisView;
+class LoadMarks;
 class RadiometerCharts;
 
 class TRadiometer : public QWidget {
@@ -79,6 +80,8 @@ private:
     void ShowProblems(const std::vector<TextProblem>& problems);
     void FollowSchedule();
     void UseCalibration(const measure::HotColdCalibration& calibration, const std::string& from);
+    void MarkedLoad(bool hot, const QString& interval, bool both);
+    void CalibrateMarked();
 
     std::unique_ptr<Ui::TRadiometer> ui_;
     StationLink link_;
@@ -88,6 +91,7 @@ private:
     std::shared_ptr<const measure::Snapshot> shown_;
     std::unique_ptr<RadiometerCharts> charts_;
     std::unique_ptr<AnalysisView> analysis_;
+    std::unique_ptr<LoadMarks> marks_;
     QTimer* timer_;
     QTimer* scheduleTimer_;
     std::optional<DriftScanTimes> scan_;
@@ -96,6 +100,7 @@ private:
     std::optional<measure::RecordingAnalysis> analysed_;  // the last scan's source and Y
     std::vector<float> frameTimes_;
     bool loading_ = false;
+    bool liveRun_ = false;
 };
 
 }  // namespace corvane
