@@ -93,6 +93,10 @@ Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run)
         meta_.type = run.rawType;
         meta_.sampleRate_Hz = run.sampleRate_Hz;
         meta_.description = "Corvane raw I/Q from " + run.source;
+        // The tunings follow the sample index, so the schedule is all a reader needs to part them.
+        if (switched)
+            meta_.description +=
+                "; frequency-switched, signal first: " + SwitchingText(run.switching, run.sampleRate_Hz);
         meta_.captures.push_back({0, run.centre_Hz, run.startUtc_s, 0});
         WriteMeta();
         rawBytes_.resize(65536 * SampleBytes(run.rawType));
