@@ -56,6 +56,16 @@ private:
         Type(f.Folder, folder);
     }
 
+    // The window as it looks now, saved where the environment variable says (with the suffix),
+    // for a person to look at; nothing without it.
+    void Picture(const char* variable, const QString& suffix = {}, int height = 900) {
+        if (!qEnvironmentVariableIsSet(variable)) return;
+        Radiometer().resize(1200, height);
+        Radiometer().show();
+        QTest::qWait(1000);
+        Radiometer().grab().save(qEnvironmentVariable(variable) + suffix);
+    }
+
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
@@ -120,12 +130,7 @@ private slots:
                  qPrintable(f.Status->text()));
         QVERIFY(f.Status->text().contains("0 lost (0 gaps)"));
         QVERIFY(f.Status->text().contains("recording " + folder));
-        if (qEnvironmentVariableIsSet("CORVANE_PICTURE")) {
-            Radiometer().resize(1200, 800);
-            Radiometer().show();
-            QTest::qWait(1500);
-            Radiometer().grab().save(qEnvironmentVariable("CORVANE_PICTURE"));
-        }
+        Picture("CORVANE_PICTURE", "", 800);
         QTest::mouseClick(f.Stop, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
         QVERIFY(f.Start->isEnabled());
@@ -203,12 +208,7 @@ private slots:
         const auto y = QRegularExpression("Y = ([0-9.]+)").match(f.AnalysisNotes->text());
         QVERIFY2(y.hasMatch() && std::abs(y.captured(1).toDouble() / 2 - 1) < 0.01,
                  qPrintable(f.AnalysisNotes->text()));
-        if (qEnvironmentVariableIsSet("CORVANE_ANALYSIS_PICTURE")) {
-            Radiometer().resize(1200, 900);
-            Radiometer().show();
-            QTest::qWait(1000);
-            Radiometer().grab().save(qEnvironmentVariable("CORVANE_ANALYSIS_PICTURE"));
-        }
+        Picture("CORVANE_ANALYSIS_PICTURE");
         QVERIFY(f.AnalysisNotes->text().contains("gain was automatic"));  // it may change between the loads
         const Setup setup = window->CurrentSetup();
         QVERIFY(setup.tools.at("radiometer.calibration").rfind("hot/cold (290.0 K and 10.0 K)", 0) == 0);
@@ -286,12 +286,7 @@ private slots:
         const auto y = QRegularExpression("Y = ([0-9.]+)").match(said);
         QVERIFY2(y.hasMatch() && std::abs(y.captured(1).toDouble() / 2 - 1) < 0.01, qPrintable(said));
         QVERIFY(said.contains("read kelvin from now on"));
-        if (qEnvironmentVariableIsSet("CORVANE_MARKS_PICTURE")) {
-            Radiometer().resize(1200, 900);
-            Radiometer().show();
-            QTest::qWait(800);
-            Radiometer().grab().save(qEnvironmentVariable("CORVANE_MARKS_PICTURE"));
-        }
+        Picture("CORVANE_MARKS_PICTURE");
         QVERIFY(!window->CurrentSetup().tools.at("radiometer.kelvinPerPower").empty());
         QVERIFY(f.Strip->chart()->axes(Qt::Vertical).back()->isVisible());  // the kelvin axis
         QCOMPARE(f.AnalysePath->text(), QString::fromStdString(Radiometer().Shown()->status.recordingPath));
@@ -326,15 +321,7 @@ private slots:
             60000);
         QVERIFY2(f.SpectrumChart->chart()->title().contains("reference tuned 0.300 MHz away"),
                  qPrintable(f.SpectrumChart->chart()->title()));
-        const QString picture = qEnvironmentVariable("CORVANE_SWITCHED_PICTURE");
-        const auto take = [&](const QString& suffix) {
-            if (picture.isEmpty()) return;
-            Radiometer().resize(1200, 900);
-            Radiometer().show();
-            QTest::qWait(800);
-            Radiometer().grab().save(picture + suffix);
-        };
-        take("-live.png");
+        Picture("CORVANE_SWITCHED_PICTURE", "-live.png");
         QTest::mouseClick(f.Stop, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
 
@@ -353,7 +340,7 @@ private slots:
         const double channel_kms = 299792.458 * 1.024e6 / 1024 / 1420.405751768e6;
         QVERIFY(std::abs(f.Comparison->item(centre, 2)->text().toDouble() - (lsr - 31.659)) < channel_kms);
         QVERIFY(f.LineChart->chart()->axes(Qt::Vertical).front()->titleText().startsWith("Fraction of Tsys"));
-        take("-analysis.png");
+        Picture("CORVANE_SWITCHED_PICTURE", "-analysis.png");
         QDir(folder).removeRecursively();
     }
 
