@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
+#include <random>
 
 #include "hydrogen_line.h"
 #include "line_analysis.h"
@@ -48,6 +50,46 @@ TEST(LineAnalysis, RecoversAnInjectedLine) {
     EXPECT_NEAR(a.integral, expected, 0.02 * expected);
     EXPECT_FALSE(a.columnDensity_cm2);
     EXPECT_NEAR(*AnalyseLine(v, spectrum, lineFree, 1, true).columnDensity_cm2, hi::ColumnDensity_cm2(a.integral), 1);
+}
+
+// Noise shared by neighbouring channels, as a Hann-windowed spectrum's is (each channel 2/3 of
+// its own and 1/6 of each neighbour's: a correlation of 4/9 at one channel), under a line 8
+// channels wide on a sloping baseline: over many spectra the integrals and centres scatter as
+// their stated errors say.
+TEST(LineAnalysis, StatedErrorsAreTheScatterOfCorrelatedChannels) {
+    std::mt19937 random(7);
+    std::normal_distribution<double> normal;
+    std::vector<double> v;
+    for (int k = 0; k < 400; ++k) v.push_back(-200 + k);
+    const std::vector<VelocityRange> free{{-200, -60}, {60, 199}};
+    std::vector<double> integrals, centres, integralErrors, centreErrors;
+    for (int run = 0; run < 300; ++run) {
+        std::vector<double> e(v.size() + 2);
+        for (double& x : e) x = normal(random);
+        std::vector<double> s;
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            const double line = 0.5 * std::exp(-4 * std::log(2.0) * v[k] * v[k] / 64);
+            s.push_back(1 + 1e-4 * v[k] + line + 0.02 * (e[k] / 6 + 2 * e[k + 1] / 3 + e[k + 2] / 6));
+        }
+        const LineAnalysis a = AnalyseLine(v, s, free, 1);
+        integrals.push_back(a.integral);
+        centres.push_back(a.centre_kms);
+        integralErrors.push_back(a.integralError);
+        centreErrors.push_back(a.centreError_kms);
+    }
+    const auto mean = [](const std::vector<double>& x) {
+        return std::accumulate(x.begin(), x.end(), 0.0) / double(x.size());
+    };
+    const auto scatter = [&](const std::vector<double>& x) {
+        const double m = mean(x);
+        double sum = 0;
+        for (double y : x) sum += (y - m) * (y - m);
+        return std::sqrt(sum / double(x.size() - 1));
+    };
+    // Unbiased: the mean within three standard errors of the line's integral.
+    EXPECT_NEAR(mean(integrals), 0.5 * 8 * 1.064467, 3 * scatter(integrals) / std::sqrt(double(integrals.size())));
+    EXPECT_NEAR(scatter(integrals) / mean(integralErrors), 1.0, 0.15);
+    EXPECT_NEAR(scatter(centres) / mean(centreErrors), 1.0, 0.15);
 }
 
 TEST(LineAnalysis, SpectraWithoutALineAreRefused) {
