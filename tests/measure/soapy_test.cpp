@@ -1,6 +1,7 @@
 // The SoapySDR path through Soapy's own factory, with the simulated receiver loaded as a module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -33,6 +34,34 @@ TEST(Soapy, SimulatedNoiseHasTheRadiometersMeanPower) {
     // Floats, not 8-bit samples: no quantisation noise, 2 sigma^2.
     EXPECT_NEAR(sum / n / (2 * 64.0), 1.0, 3.0 / std::sqrt(n));
     EXPECT_EQ(s->status.samplesLost, 0u);
+}
+
+// Switched through Soapy's setFrequency by +200 kHz: the signal's spectrum has the line 100 kHz
+// above the centre, the reference's 100 kHz below, each at its channel.
+TEST(Soapy, SwitchingRetunesTheDevice) {
+    RunSettings settings;
+    settings.source.sampleRate_Hz = 1e6;
+    settings.source.centre_Hz = 1420e6;
+    settings.tau_s = 0.1;
+    settings.duration_s = 4.0;
+    settings.channels = 1000;  // 1 kHz each
+    settings.framesPerSpectrum = 200;
+    settings.recording.enabled = false;
+    settings.switching = {200e3, 0.5, 0.1};
+    RadiometerRun run(
+        [] {
+            return std::make_unique<SoapySource>(
+                "driver=corvanesim,line_offset=100000,line_fwhm=20000,line_amplitude=3");
+        },
+        settings);
+    const auto s = testing::RunToEnd(run);
+    ASSERT_EQ(s->status.state, RunState::kFinished) << s->status.message;
+    ASSERT_TRUE(s->spectrum && s->reference);
+    const auto peak = [](const Spectrum& spectrum) {
+        return std::max_element(spectrum.power.begin(), spectrum.power.end()) - spectrum.power.begin();
+    };
+    EXPECT_NEAR(static_cast<double>(peak(*s->spectrum)), 600, 5);   // +100 kHz
+    EXPECT_NEAR(static_cast<double>(peak(*s->reference)), 400, 5);  // -100 kHz
 }
 
 TEST(Soapy, ADeviceStringThatMatchesNothingSaysWhatThereIs) {
