@@ -23,10 +23,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 double Number(std::string_view field) { return TextToDouble(field, '.'); }
 
-}  // namespace
-
-namespace {
-
 // The mean of a tuning's spectra, weighted by their frames.
 struct Sums {
     std::vector<double> sum;
