@@ -46,12 +46,13 @@ std::size_t Snapshot::Integrations() const {
 }
 
 struct RadiometerRun::WriterItem {
-    enum class Kind { kIntegration, kSpectrum, kRaw } kind;
+    enum class Kind { kIntegration, kSpectrum, kRaw, kCalibration } kind;
     Integration integration;
     std::shared_ptr<const Spectrum> spectrum;
     std::vector<Sample> raw;
     std::uint64_t firstIndex = 0;
     std::uint64_t lostBefore = 0;
+    std::string calibration;
 };
 
 RadiometerRun::RadiometerRun(SourceFactory factory, RunSettings settings)
@@ -91,6 +92,11 @@ void RadiometerRun::Start() {
 }
 
 void RadiometerRun::RequestStop() { stop_ = true; }
+
+void RadiometerRun::NoteCalibration(std::string text) {
+    WriterItem item{WriterItem::Kind::kCalibration, {}, {}, {}, 0, 0, std::move(text)};
+    Queue(std::move(item));
+}
 
 void RadiometerRun::Wait() {
     for (std::thread* t : {&acquisition_, &processing_, &writer_})
@@ -339,7 +345,7 @@ void RadiometerRun::Process() {
         AddToSpectra(x, dc, block->firstIndex, block->lostBefore);
         if (recordRaw_) {
             WriterItem item{WriterItem::Kind::kRaw, {}, {}, std::vector<Sample>(x.begin(), x.end()), block->firstIndex,
-                            block->lostBefore};
+                            block->lostBefore,      {}};
             Queue(std::move(item));
         }
         processedEnd_ = block->firstIndex + block->count;
@@ -392,13 +398,13 @@ void RadiometerRun::OnIntegration(const Integration& integration) {
         open_ = {};
         open_.reserve(kChunk);
     }
-    Queue(WriterItem{WriterItem::Kind::kIntegration, integration, {}, {}, 0, 0});
+    Queue(WriterItem{WriterItem::Kind::kIntegration, integration, {}, {}, 0, 0, {}});
     Publish(false);
 }
 
 void RadiometerRun::OnSpectrum(std::shared_ptr<const Spectrum> spectrum) {
     (spectrum->tuning == Tuning::kReference ? referenceSpectrum_ : spectrum_) = spectrum;
-    Queue(WriterItem{WriterItem::Kind::kSpectrum, {}, std::move(spectrum), {}, 0, 0});
+    Queue(WriterItem{WriterItem::Kind::kSpectrum, {}, std::move(spectrum), {}, 0, 0, {}});
 }
 
 void RadiometerRun::Publish(bool force) {
@@ -494,6 +500,7 @@ void RadiometerRun::Write() {
                 switch (item.kind) {
                     case WriterItem::Kind::kIntegration: recorder_->WriteIntegration(item.integration); break;
                     case WriterItem::Kind::kSpectrum: recorder_->WriteSpectrum(*item.spectrum); break;
+                    case WriterItem::Kind::kCalibration: recorder_->WriteCalibration(item.calibration); break;
                     case WriterItem::Kind::kRaw: {
                         // Raw blocks dropped for a full backlog leave a hole the next one marks.
                         const std::uint64_t lost = item.firstIndex - std::min(item.firstIndex, rawExpected);

@@ -91,6 +91,9 @@ public:
 
     void Start();
     void RequestStop();
+    // A calibration made while the run records (from its own loads): written into the power
+    // recording where it has got to, so that the file says from when its kelvin hold.
+    void NoteCalibration(std::string text);
     // Waits until the run has ended (stop, duration, end of a recording or failure) and every
     // row is on disk.
     void Wait();

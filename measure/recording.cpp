@@ -158,6 +158,12 @@ void Recorder::WriteSpectrum(const Spectrum& s) {
     Put(spectra_.get(), row + "\n", spectraPath_);
 }
 
+void Recorder::WriteCalibration(const std::string& text) {
+    std::string line = "# calibration: " + text;
+    std::replace(line.begin(), line.end(), '\n', ' ');  // one line, whatever it says
+    Put(power_.get(), line + "\n", powerPath_);
+}
+
 void Recorder::WriteMeta() {
     // A new metadata file replaces the old one whole, so a reader never sees half of it.
     const std::string path = rawBase_ + ".sigmf-meta", temporary = path + ".part";

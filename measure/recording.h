@@ -53,6 +53,8 @@ public:
 
     void WriteIntegration(const Integration& integration);
     void WriteSpectrum(const Spectrum& spectrum);
+    // "# calibration: ..." between the power rows, from this row on.
+    void WriteCalibration(const std::string& text);
     void WriteRaw(std::span<const Sample> samples, std::uint64_t firstIndex, std::uint64_t lostBefore);
     // Flushes to the disk itself and checks that the folder is still there. Throws MeasureError.
     void Sync();

@@ -293,6 +293,9 @@ private slots:
         QTest::mouseClick(f.Stop, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
         QVERIFY(!f.MarkCold->isEnabled());
+        QFile recorded(f.AnalysePath->text());  // the run says from where its kelvin hold
+        QVERIFY(recorded.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(recorded.readAll()).contains("\n# calibration: hot/cold (290.0 K and 10.0 K)"));
         QDir(folder).removeRecursively();
     }
 

@@ -315,6 +315,7 @@ void TRadiometer::CalibrateMarked() {
         }
         if (!calibration) return;
         UseCalibration(*calibration, path);
+        if (run_) run_->NoteCalibration(ToolText(link_.setup().tools, "radiometer.calibration"));
         QStringList said{tr("Calibrated from this run: Y = %1 \u00b1 %2, T_rx = %3 \u00b1 %4 K, Tsys %5 K on the cold "
                             "load (%6 K). The strip chart and the spectrum read kelvin from now on.")
                              .arg(calibration->y, 0, 'f', 4)
