@@ -49,7 +49,6 @@ public:
     std::uint64_t NextSettled(std::uint64_t index) const {
         return Settled(index) ? index : index - index % period_ + settle_;
     }
-    std::uint64_t PeriodSamples() const { return period_; }
     std::uint64_t SettleSamples() const { return settle_; }
 
 private:

@@ -1,10 +1,9 @@
-// Frequency switching: which samples are whose, the switched and folded spectrum, the recorded
-// spectra of both tunings read back, and the texts that ask for it.
+// Frequency switching: which samples are whose, the switched and folded spectrum, and the texts
+// that ask for it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "channel_averages.h"
 #include "frequency_switching.h"
 #include "measure_error.h"
 #include "radiometer_texts.h"
@@ -69,41 +68,6 @@ TEST(SwitchedSpectrum, DividesOutTheBandpassAndFoldsWithoutCompressingAStrongLin
     EXPECT_THROW(SwitchedSpectrumOf(f, sig, std::vector<double>(n - 1, 1.0), m * width), MeasureError);
     ref[3] = 0;
     EXPECT_THROW(SwitchedSpectrumOf(f, sig, ref, m * width), MeasureError);
-}
-
-TEST(SwitchedSpectra, BothTuningsAreAveragedApartOrRefused) {
-    const std::string head =
-        "# frequency_Hz,1420000000.0,1420001000.0\n# reference_frequency_Hz,1420300000.0,1420301000.0\n"
-        "utc,elapsed_s,frames,tuning,ch0,ch1\n";
-    const AveragedSpectrum s = ParseSpectraRecording(head +
-                                                         "2026-12-13T00:00:00.000Z,1,100,signal,10,20\n"
-                                                         "2026-12-13T00:00:02.000Z,3,100,reference,30,40\n"
-                                                         "2026-12-13T00:00:04.000Z,5,300,signal,30,40\n",
-                                                     "s");
-    ASSERT_TRUE(s.Switched());
-    EXPECT_EQ(s.spectra, 2u);
-    EXPECT_EQ(s.referenceSpectra, 1u);
-    EXPECT_DOUBLE_EQ(s.power[0], 25);
-    EXPECT_DOUBLE_EQ(s.referencePower[1], 40);
-    EXPECT_DOUBLE_EQ(s.referenceFrequency_Hz[0] - s.frequency_Hz[0], 300e3);
-
-    const struct {
-        std::string text;
-        const char* says;
-    } bad[] = {
-        {head + "2026-12-13T00:00:00.000Z,1,100,signal,10,20\n", "holds no spectrum of the reference"},
-        {head + "2026-12-13T00:00:00.000Z,1,100,sky,10,20\n", "neither signal nor reference"},
-        {head + "2026-12-13T00:00:00.000Z,1,100,10,20\n", "has a row of 5 fields, not 6"},
-        {"# frequency_Hz,1,2\nutc,elapsed_s,frames,tuning,ch0,ch1\n", "does not say the reference's channels"},
-    };
-    for (const auto& b : bad) {
-        try {
-            ParseSpectraRecording(b.text, "s");
-            ADD_FAILURE() << b.says;
-        } catch (const MeasureError& e) {
-            EXPECT_NE(e.Message().find(b.says), std::string::npos) << e.Message();
-        }
-    }
 }
 
 TEST(SwitchingTexts, AreReadOrRefusedUnderTheirKey) {

@@ -45,6 +45,16 @@ TEST(RecordingAnalysisTexts, EachUnusableTextIsNamed) {
     }
 }
 
+// A spectra recording that does not read, and what the refusal must say.
+void ExpectRefused(const std::string& text, const char* says) {
+    try {
+        ParseSpectraRecording(text, "s");
+        ADD_FAILURE() << says;
+    } catch (const MeasureError& e) {
+        EXPECT_NE(e.Message().find(says), std::string::npos) << e.Message();
+    }
+}
+
 TEST(SpectraRecording, AveragesBySpectrumFramesAndRefusesWhatIsNotOne) {
     const std::string head = "# frequency_Hz,1420000000.0,1420001000.0\nutc,elapsed_s,frames,ch0,ch1\n";
     const AveragedSpectrum s = ParseSpectraRecording(
@@ -70,16 +80,37 @@ TEST(SpectraRecording, AveragesBySpectrumFramesAndRefusesWhatIsNotOne) {
         {"# frequency_Hz,2,1\nutc,elapsed_s,frames,ch0,ch1\n2026-12-13T00:00:00.000Z,1,100,10,20\n",
          "frequencies that do not rise"},
     };
-    for (const auto& b : bad) {
-        try {
-            ParseSpectraRecording(b.text, "s");
-            ADD_FAILURE() << b.says;
-        } catch (const MeasureError& e) {
-            EXPECT_NE(e.Message().find(b.says), std::string::npos) << e.Message();
-        }
-    }
+    for (const auto& b : bad) ExpectRefused(b.text, b.says);
     EXPECT_EQ(SpectraPathOf("/night/20261213T053036Z-power.csv"), "/night/20261213T053036Z-spectra.csv");
     EXPECT_EQ(SpectraPathOf("notes.txt"), "");
+}
+
+TEST(SwitchedSpectra, BothTuningsAreAveragedApartOrRefused) {
+    const std::string head =
+        "# frequency_Hz,1420000000.0,1420001000.0\n# reference_frequency_Hz,1420300000.0,1420301000.0\n"
+        "utc,elapsed_s,frames,tuning,ch0,ch1\n";
+    const AveragedSpectrum s = ParseSpectraRecording(head +
+                                                         "2026-12-13T00:00:00.000Z,1,100,signal,10,20\n"
+                                                         "2026-12-13T00:00:02.000Z,3,100,reference,30,40\n"
+                                                         "2026-12-13T00:00:04.000Z,5,300,signal,30,40\n",
+                                                     "s");
+    ASSERT_TRUE(s.Switched());
+    EXPECT_EQ(s.spectra, 2u);
+    EXPECT_EQ(s.referenceSpectra, 1u);
+    EXPECT_DOUBLE_EQ(s.power[0], 25);
+    EXPECT_DOUBLE_EQ(s.referencePower[1], 40);
+    EXPECT_DOUBLE_EQ(s.referenceFrequency_Hz[0] - s.frequency_Hz[0], 300e3);
+
+    const struct {
+        std::string text;
+        const char* says;
+    } bad[] = {
+        {head + "2026-12-13T00:00:00.000Z,1,100,signal,10,20\n", "holds no spectrum of the reference"},
+        {head + "2026-12-13T00:00:00.000Z,1,100,sky,10,20\n", "neither signal nor reference"},
+        {head + "2026-12-13T00:00:00.000Z,1,100,10,20\n", "has a row of 5 fields, not 6"},
+        {"# frequency_Hz,1,2\nutc,elapsed_s,frames,tuning,ch0,ch1\n", "does not say the reference's channels"},
+    };
+    for (const auto& b : bad) ExpectRefused(b.text, b.says);
 }
 
 }  // namespace
