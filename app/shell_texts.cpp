@@ -1,7 +1,7 @@
 // Title, notice caption and error text rules.
 #include "shell_texts.h"
 
-#include "exceptions.h"
+#include "model/exceptions.h"
 
 namespace corvane {
 namespace {

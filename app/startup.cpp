@@ -11,7 +11,7 @@
 #include "error_boundary.h"
 #include "file_dialogs.h"
 #include "message_boxes.h"
-#include "numeric_environment.h"
+#include "model/numeric_environment.h"
 #include "print_dialog.h"
 #include "shell_texts.h"
 #include "sky_picture.h"

@@ -13,14 +13,15 @@
 #include <random>
 #include <vector>
 
-#include "drift_fit.h"
-#include "power.h"
-#include "signal_generator.h"
-#include "welch_average.h"
+#include "analysis/drift_fit.h"
+#include "measure/power.h"
+#include "measure/welch_average.h"
+#include "sim/signal_generator.h"
 
 namespace {
 
 using namespace corvane::measure;
+using namespace corvane::analysis;
 
 constexpr std::size_t kChannels = 4096;
 constexpr std::size_t kBlock = 65536;
@@ -101,7 +102,7 @@ void DriftScanFitOfAnHour(benchmark::State& state) {
         const double u = (i - 1800.0) / 600.0;
         p.push_back(1000 * (1 + 0.02 * i / 3600.0 + 0.3 * std::exp(-2.772588722 * u * u) + noise(random)));
     }
-    for (auto _ : state) benchmark::DoNotOptimize(corvane::measure::FitDriftScan(t, p));
+    for (auto _ : state) benchmark::DoNotOptimize(corvane::analysis::FitDriftScan(t, p));
 }
 BENCHMARK(DriftScanFitOfAnHour)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,9 @@
 // The cost of one full calculation cycle and of converting the window's initial field texts.
 #include <benchmark/benchmark.h>
 
-#include "calculation_cycle.h"
-#include "setup.h"
-#include "text_to_float.h"
+#include "model/calculation_cycle.h"
+#include "model/setup.h"
+#include "model/text_to_float.h"
 
 namespace {
 

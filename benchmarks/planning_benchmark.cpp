@@ -2,9 +2,9 @@
 // and the planner's whole table, a day of elevations at 5-minute steps for every source.
 #include <benchmark/benchmark.h>
 
-#include "budget.h"
-#include "planner.h"
-#include "station_texts.h"
+#include "planning/budget.h"
+#include "planning/planner.h"
+#include "planning/station_texts.h"
 
 namespace {
 

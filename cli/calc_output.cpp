@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "result_tables.h"
+#include "files/result_tables.h"
 
 namespace corvane {
 namespace {

@@ -16,13 +16,13 @@
 #include <map>
 #include <optional>
 
+#include "analysis/recording_analysis.h"
 #include "calc_output.h"
-#include "numeric_environment.h"
-#include "recording_analysis.h"
-#include "result_tables.h"
+#include "files/result_tables.h"
+#include "files/setup_file.h"
+#include "model/numeric_environment.h"
+#include "planning/station_texts.h"
 #include "revision.h"
-#include "setup_file.h"
-#include "station_texts.h"
 #include "tool_output.h"
 
 namespace {
@@ -78,17 +78,17 @@ int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPa
     const std::optional<CalculationFigures> f = StationCalculation(setup);
     if (!f) return kCalculationFailed;
     if (!source.empty()) setup.tools["radiometer.scanSource"] = source;
-    measure::PowerRecording recording;
+    analysis::PowerRecording recording;
     try {
-        recording = measure::ReadPowerRecording(recordingPath);
+        recording = analysis::ReadPowerRecording(recordingPath);
     } catch (const Exception& e) {
         std::cerr << "corvane-calc: " << e.Message() << "\n";
         return kBadUsage;
     }
     try {
         std::vector<TextProblem> problems;
-        const auto spectra = measure::SpectraFor(recordingPath, setup.tools);
-        const auto a = measure::AnalyseRecording(recording, spectra ? &*spectra : nullptr, setup.tools, *f, problems);
+        const auto spectra = analysis::SpectraFor(recordingPath, setup.tools);
+        const auto a = analysis::AnalyseRecording(recording, spectra ? &*spectra : nullptr, setup.tools, *f, problems);
         for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";
         if (!a) return kBadUsage;
         std::cout << FormatComparisons(a->rows, format);

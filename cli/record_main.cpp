@@ -13,18 +13,19 @@
 #include <iostream>
 #include <thread>
 
-#include "measure_error.h"
-#include "radiometer_texts.h"
-#include "recording.h"
+#include "analysis/utc_time.h"
+#include "files/setup_file.h"
+#include "measure/measure_error.h"
+#include "measure/radiometer_texts.h"
+#include "measure/recording.h"
+#include "measure/run_texts.h"
 #include "revision.h"
-#include "run_texts.h"
-#include "setup_file.h"
-#include "utc_time.h"
 
 namespace {
 
 using namespace corvane;
 using namespace corvane::measure;
+using namespace corvane::analysis;
 
 constexpr int kMeasurementFailed = 1;
 constexpr int kBadUsage = 2;

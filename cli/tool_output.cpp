@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "csv.h"
+#include "files/csv.h"
 
 namespace corvane {
 
@@ -28,8 +28,8 @@ std::string FormatRows(const std::vector<TextRow>& rows, OutputFormat format) {
     return out;
 }
 
-std::string FormatComparisons(const std::vector<measure::Comparison>& rows, OutputFormat format) {
-    const auto [header, table] = measure::ComparisonTexts(rows);
+std::string FormatComparisons(const std::vector<analysis::Comparison>& rows, OutputFormat format) {
+    const auto [header, table] = analysis::ComparisonTexts(rows);
     if (format == OutputFormat::Csv) {
         std::string csv = CsvRecord(header);
         for (const auto& row : table) csv += CsvRecord(row);

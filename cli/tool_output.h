@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "budget.h"
+#include "analysis/scan_analysis.h"
 #include "calc_output.h"
-#include "gt_measurement.h"
-#include "planner.h"
-#include "result_tables.h"
-#include "scan_analysis.h"
-#include "tool_tables.h"
+#include "files/result_tables.h"
+#include "files/tool_tables.h"
+#include "planning/budget.h"
+#include "planning/gt_measurement.h"
+#include "planning/planner.h"
 
 namespace corvane {
 
@@ -20,7 +20,7 @@ namespace corvane {
 std::string FormatRows(const std::vector<TextRow>& rows, OutputFormat format);
 
 // Measured beside predicted: one record a quantity, with its difference and what it means.
-std::string FormatComparisons(const std::vector<measure::Comparison>& rows, OutputFormat format);
+std::string FormatComparisons(const std::vector<analysis::Comparison>& rows, OutputFormat format);
 
 // One record a source: JSON as an array of objects, CSV with a header, text as a table.
 std::string FormatSources(const std::vector<SourceRow>& rows, double snr, OutputFormat format);

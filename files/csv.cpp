@@ -1,5 +1,5 @@
 // RFC 4180 quoting and locale-free numbers.
-#include "csv.h"
+#include "files/csv.h"
 
 #include <charconv>
 

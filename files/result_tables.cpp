@@ -1,9 +1,9 @@
 // Rows of inputs and results, and the sweep table.
-#include "result_tables.h"
+#include "files/result_tables.h"
 
-#include "constants.h"
-#include "csv.h"
-#include "number_format.h"
+#include "files/csv.h"
+#include "model/constants.h"
+#include "model/number_format.h"
 
 namespace corvane {
 namespace {

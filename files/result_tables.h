@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "calculation_cycle.h"
-#include "setup.h"
+#include "model/calculation_cycle.h"
+#include "model/setup.h"
 
 namespace corvane {
 

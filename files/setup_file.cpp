@@ -1,5 +1,5 @@
 // Reading and writing setup files.
-#include "setup_file.h"
+#include "files/setup_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

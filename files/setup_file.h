@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "exceptions.h"
-#include "setup.h"
+#include "model/exceptions.h"
+#include "model/setup.h"
 
 namespace corvane {
 

@@ -1,9 +1,9 @@
 // The tools' tables of texts.
-#include "tool_tables.h"
+#include "files/tool_tables.h"
 
 #include <cstdio>
 
-#include "visibility.h"
+#include "planning/visibility.h"
 
 namespace corvane {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "budget.h"
-#include "gt_measurement.h"
-#include "planner.h"
-#include "result_tables.h"
+#include "files/result_tables.h"
+#include "planning/budget.h"
+#include "planning/gt_measurement.h"
+#include "planning/planner.h"
 
 namespace corvane {
 

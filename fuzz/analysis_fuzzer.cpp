@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "calibration.h"
-#include "channel_averages.h"
-#include "drift_fit.h"
-#include "frequency_switching.h"
-#include "line_analysis.h"
-#include "power_recording.h"
-#include "recording_analysis.h"
+#include "analysis/calibration.h"
+#include "analysis/channel_averages.h"
+#include "analysis/drift_fit.h"
+#include "analysis/line_analysis.h"
+#include "analysis/power_recording.h"
+#include "analysis/recording_analysis.h"
+#include "analysis/switched_spectrum.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void Finite(double v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace corvane::measure;
+    using namespace corvane::analysis;
     std::vector<double> t, p;
     double now = 0;
     for (std::size_t i = 0; i + 2 <= size && t.size() < 4096; i += 2) {
@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Finite(v);
     } catch (const FitError&) {
     }
-    std::vector<Integration> cold, hot;
+    std::vector<PowerReading> cold, hot;
     for (std::size_t i = 0; i < p.size(); ++i)
-        (i < p.size() / 2 ? cold : hot).push_back({0, 1000, p[i], std::sqrt(p[i] / 2), data[0] / 255.0, 0});
+        (i < p.size() / 2 ? cold : hot).push_back({0, double(i), p[i], std::sqrt(p[i] / 2), data[0] / 255.0});
     try {
         const HotColdCalibration cal = CalibrateHotCold(cold, hot, 10, 290);
         for (double v : {cal.y, cal.yError, cal.receiver_K, cal.receiverError_K}) Finite(v);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const HotColdCalibration cal = CalibrateRecording(r, {0, a}, {a + 1e-9, b}, 10, 290);
             for (double v : {cal.y, cal.yError, cal.receiver_K, cal.receiverError_K}) Finite(v);
         }
-    } catch (const MeasureError&) {
+    } catch (const AnalysisError&) {
     }
     try {
         const AveragedSpectrum s =
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (d.ratio.size() != d.frequency_Hz.size() || d.foldedEnd > d.ratio.size()) std::abort();
             for (double r : d.ratio) Finite(r);
         }
-    } catch (const MeasureError&) {
+    } catch (const AnalysisError&) {
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (const auto ranges = VelocityRangesOf(text))

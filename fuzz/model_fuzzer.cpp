@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "calculation_cycle.h"
-#include "setup.h"
+#include "model/calculation_cycle.h"
+#include "model/setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvane;

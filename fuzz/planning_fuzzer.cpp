@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "station_texts.h"
+#include "planning/station_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvane;

@@ -8,12 +8,13 @@
 #include <span>
 #include <string>
 
-#include "measure_error.h"
-#include "rtl_tcp_protocol.h"
-#include "utc_time.h"
+#include "analysis/utc_time.h"
+#include "measure/measure_error.h"
+#include "measure/rtl_tcp_protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvane::measure;
+    using namespace corvane::analysis;
     const std::span<const std::uint8_t> bytes(data, size);
     try {
         const rtltcp::Header h = rtltcp::ParseHeader(bytes);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "setup_file.h"
+#include "files/setup_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvane;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "measure_error.h"
-#include "sigmf.h"
+#include "measure/measure_error.h"
+#include "measure/sigmf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvane::measure;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "exceptions.h"
-#include "text_to_float.h"
+#include "model/exceptions.h"
+#include "model/text_to_float.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

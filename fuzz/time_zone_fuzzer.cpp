@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "time_zone.h"
+#include "planning/time_zone.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::int64_t moment = 0;

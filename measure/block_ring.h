@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "iq_block.h"
+#include "measure/iq_block.h"
 
 namespace corvane::measure {
 

@@ -1,7 +1,7 @@
 // The measuring library's failures: one message a user can act on, in the Exception family.
 #pragma once
 
-#include "exceptions.h"
+#include "model/exceptions.h"
 
 namespace corvane::measure {
 

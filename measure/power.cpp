@@ -1,4 +1,4 @@
-#include "power.h"
+#include "measure/power.h"
 
 #include <algorithm>
 #include <cmath>

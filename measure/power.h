@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "iq_block.h"
+#include "measure/iq_block.h"
 
 namespace corvane::measure {
 

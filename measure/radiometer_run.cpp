@@ -1,14 +1,15 @@
-#include "radiometer_run.h"
+#include "measure/radiometer_run.h"
 
 #include <chrono>
 #include <cmath>
 
-#include "measure_error.h"
-#include "number_format.h"
-#include "sample_clock.h"
-#include "utc_time.h"
+#include "analysis/utc_time.h"
+#include "measure/measure_error.h"
+#include "measure/sample_clock.h"
+#include "model/number_format.h"
 
 namespace corvane::measure {
+using analysis::UtcNow_s;
 
 namespace {
 

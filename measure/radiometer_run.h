@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "block_ring.h"
-#include "frequency_switching.h"
-#include "power.h"
-#include "recording.h"
-#include "sample_source.h"
-#include "welch_average.h"
+#include "measure/block_ring.h"
+#include "measure/frequency_switching.h"
+#include "measure/power.h"
+#include "measure/recording.h"
+#include "measure/sample_source.h"
+#include "measure/welch_average.h"
 
 namespace corvane::measure {
 

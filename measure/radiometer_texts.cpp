@@ -1,16 +1,17 @@
-#include "radiometer_texts.h"
+#include "measure/radiometer_texts.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "measure_error.h"
-#include "rtl_tcp_source.h"
-#include "sigmf_source.h"
-#include "soapy_source.h"
-#include "utc_time.h"
+#include "analysis/utc_time.h"
+#include "measure/measure_error.h"
+#include "measure/rtl_tcp_source.h"
+#include "measure/sigmf_source.h"
+#include "measure/soapy_source.h"
 
 namespace corvane::measure {
+using analysis::FormatUtc;
 
 namespace {
 

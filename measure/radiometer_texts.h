@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "radiometer_run.h"
-#include "sample_source.h"
-#include "station_texts.h"
+#include "measure/radiometer_run.h"
+#include "measure/sample_source.h"
+#include "planning/station_texts.h"
 
 namespace corvane::measure {
 

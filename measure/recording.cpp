@@ -1,4 +1,4 @@
-#include "recording.h"
+#include "measure/recording.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +10,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "measure_error.h"
-#include "number_format.h"
-#include "utc_time.h"
+#include "analysis/recording_format.h"
+#include "analysis/utc_time.h"
+#include "measure/measure_error.h"
+#include "model/number_format.h"
 
 namespace corvane::measure {
+using analysis::FormatUtc;
+using analysis::FormatUtcCompact;
 
 namespace fs = std::filesystem;
 
@@ -57,34 +60,35 @@ Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run)
     spectraPath_ = base + "-spectra.csv";
     power_ = Create(powerPath_);
     spectra_ = Create(spectraPath_);
-    std::string head = "# Corvane total-power recording (" + run.recorder + ")\n";
-    head += "# source: " + run.source + "\n";
-    head += "# centre_Hz: " + Number(run.centre_Hz, 0) + "\n";
-    head += "# sample_rate_Hz: " + Number(run.sampleRate_Hz, 3) + "\n";
-    head += "# tau_s: " + Significant(run.tau_s) + "\n";
-    head += "# gain_dB: " + (std::isnan(run.gain_dB) ? std::string("automatic") : Number(run.gain_dB, 1)) + "\n";
-    head += "# start_utc: " + FormatUtc(run.startUtc_s, 6) + "\n";
-    head += "# power: mean I^2+Q^2 per sample after the DC offset is removed, in ADC LSB^2 (not calibrated)\n";
-    if (!run.calibration.empty()) head += "# calibration: " + run.calibration + "\n";
+    using namespace analysis::format;
+    std::string head = std::string(kPowerTitle) + " (" + EscapeHeaderValue(run.recorder) + ")\n";
+    head += HeaderLine(kSource, run.source);
+    head += HeaderLine(kCentre, Number(run.centre_Hz, 0));
+    head += HeaderLine(kSampleRate, Number(run.sampleRate_Hz, 3));
+    head += HeaderLine(kTau, Significant(run.tau_s));
+    head += HeaderLine(kGain, std::isnan(run.gain_dB) ? std::string(kAutomaticGain) : Number(run.gain_dB, 1));
+    head += HeaderLine(kStartUtc, FormatUtc(run.startUtc_s, 6));
+    head += HeaderLine(kPower, "mean I^2+Q^2 per sample after the DC offset is removed, in ADC LSB^2 (not calibrated)");
+    if (!run.calibration.empty()) head += HeaderLine(kCalibration, run.calibration);
     const bool switched = run.switching.On();
     const std::string switching =
-        switched ? "# switching: " + SwitchingText(run.switching, run.sampleRate_Hz) + "\n" : "";
+        switched ? HeaderLine(kSwitching, SwitchingText(run.switching, run.sampleRate_Hz)) : "";
     head += switching;
-    head +=
-        "# utc and elapsed_s: the middle of each integration; a gap row gives the samples lost before the next row\n";
-    Put(power_.get(), head + "utc,elapsed_s,power,adc_rms,clipped_fraction,samples,flags,lost_samples\n", powerPath_);
-    std::string spectraHead = "# Corvane spectra (" + run.recorder + "): " + std::to_string(run.channels) +
+    head += HeaderLine(kTimes, "the middle of each integration; a gap row gives the samples lost before the next row");
+    Put(power_.get(), head + std::string(kPowerColumns) + "\n", powerPath_);
+    std::string spectraHead = std::string(kSpectraTitle) + " (" + EscapeHeaderValue(run.recorder) +
+                              "): " + std::to_string(run.channels) +
                               " channels, Hann window, 50 % overlap, mean power per channel in ADC LSB^2\n";
-    spectraHead += "# source: " + run.source + "\n" + switching + "# frequency_Hz";
+    spectraHead += HeaderLine(kSource, run.source) + switching + std::string(kFrequencies);
     for (double f : ChannelFrequencies_Hz(run.channels, run.centre_Hz, run.sampleRate_Hz))
         spectraHead += "," + Number(f, 1);
     // A switched run's rows say their tuning; the reference's channels lie the offset higher.
     if (switched) {
-        spectraHead += "\n# reference_frequency_Hz";
+        spectraHead += "\n" + std::string(kReferenceFrequencies);
         for (double f : ChannelFrequencies_Hz(run.channels, run.centre_Hz + run.switching.offset_Hz, run.sampleRate_Hz))
             spectraHead += "," + Number(f, 1);
     }
-    spectraHead += switched ? "\nutc,elapsed_s,frames,tuning" : "\nutc,elapsed_s,frames";
+    spectraHead += "\n" + std::string(switched ? kSwitchedSpectraColumns : kSpectraColumns);
     for (std::size_t k = 0; k < run.channels; ++k) spectraHead += ",ch" + std::to_string(k);
     Put(spectra_.get(), spectraHead + "\n", spectraPath_);
     if (settings.raw) {
@@ -153,15 +157,15 @@ void Recorder::WriteSpectrum(const Spectrum& s) {
     const double elapsed =
         (static_cast<double>(s.firstIndex) + static_cast<double>(s.endIndex)) / 2.0 / run_.sampleRate_Hz;
     std::string row = FormatUtc(run_.startUtc_s + elapsed) + "," + Number(elapsed, 4) + "," + std::to_string(s.frames);
-    if (s.tuning != Tuning::kOnly) row += s.tuning == Tuning::kSignal ? ",signal" : ",reference";
+    if (s.tuning != Tuning::kOnly)
+        row += "," + std::string(s.tuning == Tuning::kSignal ? analysis::format::kSignalTuning
+                                                             : analysis::format::kReferenceTuning);
     for (float p : s.power) row += "," + Significant(p, 7);
     Put(spectra_.get(), row + "\n", spectraPath_);
 }
 
 void Recorder::WriteCalibration(const std::string& text) {
-    std::string line = "# calibration: " + text;
-    std::replace(line.begin(), line.end(), '\n', ' ');  // one line, whatever it says
-    Put(power_.get(), line + "\n", powerPath_);
+    Put(power_.get(), analysis::format::HeaderLine(analysis::format::kCalibration, text), powerPath_);
 }
 
 void Recorder::WriteMeta() {

@@ -11,11 +11,11 @@
 #include <span>
 #include <string>
 
-#include "frequency_switching.h"
-#include "iq_block.h"
-#include "power.h"
-#include "sigmf.h"
-#include "welch_average.h"
+#include "measure/frequency_switching.h"
+#include "measure/iq_block.h"
+#include "measure/power.h"
+#include "measure/sigmf.h"
+#include "measure/welch_average.h"
 
 namespace corvane::measure {
 

@@ -1,10 +1,10 @@
-#include "rtl_tcp_protocol.h"
+#include "measure/rtl_tcp_protocol.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "measure_error.h"
+#include "measure/measure_error.h"
 
 namespace corvane::measure::rtltcp {
 

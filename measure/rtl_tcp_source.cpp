@@ -1,8 +1,8 @@
-#include "rtl_tcp_source.h"
+#include "measure/rtl_tcp_source.h"
 
 #include <cmath>
 
-#include "measure_error.h"
+#include "measure/measure_error.h"
 
 namespace corvane::measure {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "rtl_tcp_protocol.h"
-#include "sample_source.h"
-#include "socket.h"
+#include "measure/rtl_tcp_protocol.h"
+#include "measure/sample_source.h"
+#include "measure/socket.h"
 
 namespace corvane::measure {
 

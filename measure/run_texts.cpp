@@ -1,4 +1,4 @@
-#include "run_texts.h"
+#include "measure/run_texts.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "radiometer_run.h"
+#include "measure/radiometer_run.h"
 
 namespace corvane::measure {
 

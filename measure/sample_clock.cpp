@@ -1,4 +1,4 @@
-#include "sample_clock.h"
+#include "measure/sample_clock.h"
 
 #include <algorithm>
 #include <cmath>

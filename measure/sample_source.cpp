@@ -1,8 +1,8 @@
-#include "sample_source.h"
+#include "measure/sample_source.h"
 
 #include <limits>
 
-#include "measure_error.h"
+#include "measure/measure_error.h"
 
 namespace corvane::measure {
 

@@ -4,8 +4,8 @@
 #include <span>
 #include <string>
 
-#include "iq_block.h"
-#include "sigmf.h"
+#include "measure/iq_block.h"
+#include "measure/sigmf.h"
 
 namespace corvane::measure {
 

@@ -1,12 +1,14 @@
-#include "sigmf.h"
+#include "measure/sigmf.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "measure_error.h"
-#include "utc_time.h"
+#include "analysis/utc_time.h"
+#include "measure/measure_error.h"
 
 namespace corvane::measure {
+using analysis::FormatUtc;
+using analysis::ParseUtc;
 
 using nlohmann::json;
 

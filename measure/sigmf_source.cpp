@@ -1,4 +1,4 @@
-#include "sigmf_source.h"
+#include "measure/sigmf_source.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "measure_error.h"
+#include "measure/measure_error.h"
 
 namespace corvane::measure {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sample_source.h"
-#include "sigmf.h"
+#include "measure/sample_source.h"
+#include "measure/sigmf.h"
 
 namespace corvane::measure {
 

@@ -1,4 +1,4 @@
-#include "soapy_source.h"
+#include "measure/soapy_source.h"
 
 #include <SoapySDR/Device.hpp>
 #include <SoapySDR/Errors.hpp>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "measure_error.h"
+#include "measure/measure_error.h"
 
 namespace corvane::measure {
 

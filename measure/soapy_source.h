@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sample_source.h"
+#include "measure/sample_source.h"
 
 namespace SoapySDR {
 class Device;

@@ -1,4 +1,4 @@
-#include "socket.h"
+#include "measure/socket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "measure_error.h"
+#include "measure/measure_error.h"
 
 namespace corvane::measure {
 

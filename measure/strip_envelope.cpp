@@ -1,4 +1,4 @@
-#include "strip_envelope.h"
+#include "measure/strip_envelope.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "radiometer_run.h"
+#include "measure/radiometer_run.h"
 
 namespace corvane::measure {
 

@@ -1,4 +1,4 @@
-#include "welch_average.h"
+#include "measure/welch_average.h"
 
 #include <fftw3.h>
 
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "hydrogen_line.h"
-#include "measure_error.h"
+#include "measure/measure_error.h"
+#include "planning/hydrogen_line.h"
 
 namespace corvane::measure {
 

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "frequency_switching.h"
-#include "iq_block.h"
+#include "measure/frequency_switching.h"
+#include "measure/iq_block.h"
 
 namespace corvane::measure {
 

@@ -1,8 +1,8 @@
 // Wavelength, diameter or beamwidth, area, gain, effective area, Tsys and G/T.
-#include "antenna.h"
+#include "model/antenna.h"
 
-#include "constants.h"
-#include "number_format.h"
+#include "model/constants.h"
+#include "model/number_format.h"
 
 namespace corvane {
 namespace {

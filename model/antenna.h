@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "inputs.h"
-#include "math_library.h"
+#include "model/inputs.h"
+#include "model/math_library.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 // The one calculation cycle and its recording.
-#include "calculation_cycle.h"
+#include "model/calculation_cycle.h"
 
-#include "exceptions.h"
+#include "model/exceptions.h"
 
 namespace corvane {
 

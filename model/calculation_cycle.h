@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "antenna.h"
-#include "fields.h"
-#include "inputs.h"
-#include "prediction.h"
-#include "sweep.h"
+#include "model/antenna.h"
+#include "model/fields.h"
+#include "model/inputs.h"
+#include "model/prediction.h"
+#include "model/sweep.h"
 
 namespace corvane {
 

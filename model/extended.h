@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "exceptions.h"
+#include "model/exceptions.h"
 
 namespace corvane {
 

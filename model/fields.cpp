@@ -1,5 +1,5 @@
 // The tables of the main window's input and result fields.
-#include "fields.h"
+#include "model/fields.h"
 
 namespace corvane {
 

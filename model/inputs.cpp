@@ -1,7 +1,7 @@
 // Mode names and the reading order of a calculation's inputs.
-#include "inputs.h"
+#include "model/inputs.h"
 
-#include "text_to_float.h"
+#include "model/text_to_float.h"
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "fields.h"
+#include "model/fields.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // The reporting log10 and pow with their notices and substitutes, and the strict logarithm.
-#include "math_library.h"
+#include "model/math_library.h"
 
 #include <limits>
 

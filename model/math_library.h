@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "extended.h"
+#include "model/extended.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // Locale-independent printf-style formatting of results.
-#include "number_format.h"
+#include "model/number_format.h"
 
 #include <charconv>
 #include <cmath>

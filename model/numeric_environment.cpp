@@ -1,5 +1,5 @@
 // Sets the process's floating-point environment.
-#include "numeric_environment.h"
+#include "model/numeric_environment.h"
 
 #include <cfenv>
 

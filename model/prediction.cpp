@@ -1,8 +1,8 @@
 // Conversions between the forms of a source level and the receiver chain to the detector.
-#include "prediction.h"
+#include "model/prediction.h"
 
-#include "constants.h"
-#include "number_format.h"
+#include "model/constants.h"
+#include "model/number_format.h"
 
 namespace corvane {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "antenna.h"
-#include "fields.h"
-#include "inputs.h"
-#include "math_library.h"
+#include "model/antenna.h"
+#include "model/fields.h"
+#include "model/inputs.h"
+#include "model/math_library.h"
 
 namespace corvane {
 

@@ -1,5 +1,5 @@
 // The Setup record and the reader over it.
-#include "setup.h"
+#include "model/setup.h"
 
 #include <ostream>
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "fields.h"
-#include "inputs.h"
+#include "model/fields.h"
+#include "model/inputs.h"
 
 namespace corvane {
 

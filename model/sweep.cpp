@@ -1,9 +1,9 @@
 // The grid behind the two charts.
-#include "sweep.h"
+#include "model/sweep.h"
 
-#include "constants.h"
-#include "extended.h"
-#include "math_library.h"
+#include "model/constants.h"
+#include "model/extended.h"
+#include "model/math_library.h"
 
 namespace corvane {
 

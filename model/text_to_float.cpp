@@ -1,13 +1,13 @@
 // Conversion of field texts to numbers by the program's own acceptance rules.
-#include "text_to_float.h"
+#include "model/text_to_float.h"
 
 #include <locale.h>
 #include <stdlib.h>
 
 #include <cmath>
 
-#include "exceptions.h"
-#include "extended.h"
+#include "model/exceptions.h"
+#include "model/extended.h"
 
 namespace corvane {
 namespace {

@@ -1,12 +1,12 @@
 // ITU-R P.676-13 line sums and equivalent heights, and the P.372 sky noise.
-#include "atmosphere.h"
+#include "planning/atmosphere.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "data/itu_r_p676_13.inc"
-#include "physics.h"
+#include "planning/physics.h"
 
 namespace corvane {
 

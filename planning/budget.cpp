@@ -1,11 +1,11 @@
 // The station budget.
-#include "budget.h"
+#include "planning/budget.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "physics.h"
-#include "sky.h"
+#include "planning/physics.h"
+#include "planning/sky.h"
 
 namespace corvane {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "atmosphere.h"
-#include "noise.h"
+#include "planning/atmosphere.h"
+#include "planning/noise.h"
 
 namespace corvane {
 

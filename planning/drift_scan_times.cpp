@@ -1,4 +1,4 @@
-#include "drift_scan_times.h"
+#include "planning/drift_scan_times.h"
 
 #include <chrono>
 #include <cmath>

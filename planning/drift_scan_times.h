@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "planner.h"
+#include "planning/planner.h"
 
 namespace corvane {
 

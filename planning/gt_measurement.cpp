@@ -1,10 +1,10 @@
 // The Y-factor method.
-#include "gt_measurement.h"
+#include "planning/gt_measurement.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "physics.h"
+#include "planning/physics.h"
 
 namespace corvane {
 

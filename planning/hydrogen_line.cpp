@@ -1,9 +1,9 @@
 // Hydrogen-line conversions.
-#include "hydrogen_line.h"
+#include "planning/hydrogen_line.h"
 
 #include <cmath>
 
-#include "physics.h"
+#include "planning/physics.h"
 
 namespace corvane::hi {
 

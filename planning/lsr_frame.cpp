@@ -1,9 +1,9 @@
 // The LSRK correction with ERFA.
-#include "lsr_frame.h"
+#include "planning/lsr_frame.h"
 
 #include <erfa.h>
 
-#include "physics.h"
+#include "planning/physics.h"
 
 namespace corvane::hi {
 namespace {

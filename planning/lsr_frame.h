@@ -6,7 +6,7 @@
 // source: v_LSRK = v_topo + v_obs . n + V_sun . n.
 #pragma once
 
-#include "visibility.h"
+#include "planning/visibility.h"
 
 namespace corvane::hi {
 

@@ -1,11 +1,11 @@
 // Noise temperatures and the Friis cascade.
-#include "noise.h"
+#include "planning/noise.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "physics.h"
-#include "text_to_float.h"
+#include "model/text_to_float.h"
+#include "planning/physics.h"
 
 namespace corvane {
 

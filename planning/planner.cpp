@@ -1,12 +1,12 @@
 // One row of the planner for every source.
-#include "planner.h"
+#include "planning/planner.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "physics.h"
-#include "sky.h"
+#include "planning/physics.h"
+#include "planning/sky.h"
 
 namespace corvane {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "radiometer.h"
-#include "sources.h"
-#include "visibility.h"
+#include "planning/radiometer.h"
+#include "planning/sources.h"
+#include "planning/visibility.h"
 
 namespace corvane {
 

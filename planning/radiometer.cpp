@@ -1,10 +1,10 @@
 // Radiometer sensitivity and its solutions.
-#include "radiometer.h"
+#include "planning/radiometer.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "physics.h"
+#include "planning/physics.h"
 
 namespace corvane {
 

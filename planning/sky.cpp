@@ -1,9 +1,9 @@
 // Cosmic and Galactic backgrounds.
-#include "sky.h"
+#include "planning/sky.h"
 
 #include <cmath>
 
-#include "physics.h"
+#include "planning/physics.h"
 
 namespace corvane {
 

@@ -1,11 +1,11 @@
 // Calibrator fits, fading, dilution, the Sun and the Moon.
-#include "sources.h"
+#include "planning/sources.h"
 
 #include <array>
 #include <cmath>
 #include <iterator>
 
-#include "physics.h"
+#include "planning/physics.h"
 
 namespace corvane {
 

@@ -1,16 +1,16 @@
 // Tool texts to the budget, the Y-factor and the planner.
-#include "station_texts.h"
+#include "planning/station_texts.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
 
-#include "exceptions.h"
-#include "physics.h"
-#include "sky.h"
-#include "text_to_float.h"
-#include "time_zone.h"
+#include "model/exceptions.h"
+#include "model/text_to_float.h"
+#include "planning/physics.h"
+#include "planning/sky.h"
+#include "planning/time_zone.h"
 
 namespace corvane {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "budget.h"
-#include "calculation_cycle.h"
-#include "gt_measurement.h"
-#include "planner.h"
+#include "model/calculation_cycle.h"
+#include "planning/budget.h"
+#include "planning/gt_measurement.h"
+#include "planning/planner.h"
 
 namespace corvane {
 

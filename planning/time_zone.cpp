@@ -1,5 +1,5 @@
 // TZif files (RFC 8536) and the POSIX TZ rules at their end.
-#include "time_zone.h"
+#include "planning/time_zone.h"
 
 #include <algorithm>
 #include <cctype>

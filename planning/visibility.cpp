@@ -1,5 +1,5 @@
 // Elevation tracks with ERFA.
-#include "visibility.h"
+#include "planning/visibility.h"
 
 #include <erfa.h>
 
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "physics.h"
+#include "planning/physics.h"
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "exceptions.h"
+#include "model/exceptions.h"
 
 namespace corvane {
 

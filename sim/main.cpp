@@ -12,9 +12,9 @@
 #include <iostream>
 #include <thread>
 
-#include "measure_error.h"
+#include "measure/measure_error.h"
 #include "revision.h"
-#include "rtl_tcp_server.h"
+#include "sim/rtl_tcp_server.h"
 
 namespace {
 

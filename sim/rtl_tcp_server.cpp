@@ -1,4 +1,4 @@
-#include "rtl_tcp_server.h"
+#include "sim/rtl_tcp_server.h"
 
 #include <chrono>
 #include <cmath>

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "rtl_tcp_protocol.h"
-#include "signal_generator.h"
-#include "socket.h"
+#include "measure/rtl_tcp_protocol.h"
+#include "measure/socket.h"
+#include "sim/signal_generator.h"
 
 namespace corvane::measure {
 

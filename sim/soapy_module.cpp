@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "signal_generator.h"
+#include "sim/signal_generator.h"
 
 namespace {
 

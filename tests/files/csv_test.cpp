@@ -1,8 +1,8 @@
 // CSV as RFC 4180 writes it, and the sweep table.
 #include <gtest/gtest.h>
 
-#include "csv.h"
-#include "result_tables.h"
+#include "files/csv.h"
+#include "files/result_tables.h"
 
 namespace corvane {
 namespace {

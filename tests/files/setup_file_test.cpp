@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "setup_file.h"
+#include "files/setup_file.h"
 
 namespace corvane {
 namespace {

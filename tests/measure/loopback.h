@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "radiometer_run.h"
-#include "rtl_tcp_server.h"
-#include "rtl_tcp_source.h"
+#include "measure/radiometer_run.h"
+#include "measure/rtl_tcp_source.h"
+#include "sim/rtl_tcp_server.h"
 
 namespace corvane::measure::testing {
 

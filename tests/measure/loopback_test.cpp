@@ -7,14 +7,16 @@
 #include <fstream>
 #include <numeric>
 
-#include "channel_averages.h"
-#include "frequency_switching.h"
-#include "hydrogen_line.h"
-#include "line_analysis.h"
+#include "analysis/channel_averages.h"
+#include "analysis/line_analysis.h"
+#include "analysis/switched_spectrum.h"
 #include "loopback.h"
-#include "sigmf_source.h"
+#include "measure/frequency_switching.h"
+#include "measure/sigmf_source.h"
+#include "planning/hydrogen_line.h"
 
 namespace corvane::measure {
+using namespace corvane::analysis;
 namespace {
 
 using testing::AllIntegrations;

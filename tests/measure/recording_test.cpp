@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "loopback.h"
-#include "radiometer_texts.h"
+#include "measure/radiometer_texts.h"
 
 namespace corvane::measure {
 namespace {

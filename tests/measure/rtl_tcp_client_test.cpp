@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "measure_error.h"
-#include "rtl_tcp_protocol.h"
-#include "rtl_tcp_source.h"
+#include "measure/measure_error.h"
+#include "measure/rtl_tcp_protocol.h"
+#include "measure/rtl_tcp_source.h"
 
 namespace corvane::measure {
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "loopback.h"
-#include "measure_error.h"
-#include "sigmf.h"
-#include "sigmf_source.h"
+#include "measure/measure_error.h"
+#include "measure/sigmf.h"
+#include "measure/sigmf_source.h"
 
 namespace corvane::measure {
 namespace {

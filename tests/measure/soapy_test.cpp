@@ -6,8 +6,8 @@
 #include <numeric>
 
 #include "loopback.h"
-#include "measure_error.h"
-#include "soapy_source.h"
+#include "measure/measure_error.h"
+#include "measure/soapy_source.h"
 
 namespace corvane::measure {
 namespace {

@@ -1,7 +1,7 @@
 // The strip chart's reduction: every peak kept, gaps never joined.
 #include <gtest/gtest.h>
 
-#include "strip_envelope.h"
+#include "measure/strip_envelope.h"
 
 namespace corvane::measure {
 namespace {

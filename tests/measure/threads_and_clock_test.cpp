@@ -5,9 +5,9 @@
 #include <atomic>
 #include <thread>
 
-#include "block_ring.h"
-#include "rtl_tcp_protocol.h"
-#include "sample_clock.h"
+#include "measure/block_ring.h"
+#include "measure/rtl_tcp_protocol.h"
+#include "measure/sample_clock.h"
 
 namespace corvane::measure {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <sstream>
 
-#include "calculation_cycle.h"
-#include "setup.h"
+#include "model/calculation_cycle.h"
+#include "model/setup.h"
 
 namespace corvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "calculation_cycle.h"
+#include "model/calculation_cycle.h"
 
 namespace corvane::testing {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "math_library.h"
+#include "model/math_library.h"
 
 namespace corvane {
 namespace {

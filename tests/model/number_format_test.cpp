@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "number_format.h"
+#include "model/number_format.h"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "calculation_log.h"
-#include "inputs.h"
+#include "model/inputs.h"
 
 namespace corvane::testing {
 namespace {

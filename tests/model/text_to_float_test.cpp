@@ -4,9 +4,9 @@
 #include <cmath>
 #include <map>
 
-#include "exceptions.h"
-#include "inputs.h"
-#include "text_to_float.h"
+#include "model/exceptions.h"
+#include "model/inputs.h"
+#include "model/text_to_float.h"
 
 namespace corvane {
 namespace {

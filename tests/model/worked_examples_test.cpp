@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "calculation_log.h"
-#include "number_format.h"
+#include "model/number_format.h"
 
 namespace corvane::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "budget.h"
-#include "physics.h"
-#include "sky.h"
+#include "planning/budget.h"
+#include "planning/physics.h"
+#include "planning/sky.h"
 
 namespace corvane {
 namespace {

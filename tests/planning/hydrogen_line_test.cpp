@@ -2,8 +2,8 @@
 #include <erfa.h>
 #include <gtest/gtest.h>
 
-#include "hydrogen_line.h"
-#include "lsr_frame.h"
+#include "planning/hydrogen_line.h"
+#include "planning/lsr_frame.h"
 
 namespace corvane::hi {
 namespace {

@@ -1,8 +1,8 @@
 // The planner's rows for the reference station, and the tool texts a setup keeps.
 #include <gtest/gtest.h>
 
-#include "planner.h"
-#include "station_texts.h"
+#include "planning/planner.h"
+#include "planning/station_texts.h"
 
 namespace corvane {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "gt_measurement.h"
-#include "radiometer.h"
-#include "sources.h"
+#include "planning/gt_measurement.h"
+#include "planning/radiometer.h"
+#include "planning/sources.h"
 
 namespace corvane {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "physics.h"
-#include "sources.h"
+#include "planning/physics.h"
+#include "planning/sources.h"
 
 namespace corvane {
 namespace {

@@ -2,8 +2,8 @@
 // the equator, half-hour zones, dates past the files' last transition, and names that are none.
 #include <gtest/gtest.h>
 
-#include "station_texts.h"
-#include "time_zone.h"
+#include "planning/station_texts.h"
+#include "planning/time_zone.h"
 
 namespace corvane {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
-#include "sources.h"
-#include "visibility.h"
+#include "planning/sources.h"
+#include "planning/visibility.h"
 
 namespace corvane {
 namespace {

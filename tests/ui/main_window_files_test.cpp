@@ -16,8 +16,8 @@
 
 #include "error_boundary.h"
 #include "exports.h"
+#include "files/setup_file.h"
 #include "recorders.h"
-#include "setup_file.h"
 #include "tmainwindow.h"
 #include "ui_mainform.h"
 

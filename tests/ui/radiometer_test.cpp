@@ -13,16 +13,16 @@
 #include <filesystem>
 #include <thread>
 
+#include "analysis/utc_time.h"
 #include "loopback.h"
-#include "lsr_frame.h"
+#include "planning/lsr_frame.h"
 #include "radiometer_charts.h"
 #include "reference_station.h"
-#include "rtl_tcp_server.h"
+#include "sim/rtl_tcp_server.h"
 #include "tradiometer.h"
 #include "tsystembudget.h"
 #include "ui_radiometer.h"
 #include "ui_systembudget.h"
-#include "utc_time.h"
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -181,7 +181,7 @@ private slots:
         Type(f.TCold, "10");
         Type(f.THot, "290");
         // The line sits at the LSRK correction toward the pointing; the baseline either side of it.
-        const double now = measure::UtcNow_s();
+        const double now = analysis::UtcNow_s();
         std::vector<TextProblem> ignored;
         const Site site = PlannerOf(window->CurrentSetup().tools, ignored).site;
         const double lsr = hi::LsrkCorrection(83.63, 22.01, site, 2440587.5, now / 86400).total_kms;
@@ -265,7 +265,7 @@ private slots:
         // The marks go by the run's clock, which started at its first sample's UTC.
         const auto at = [&](double elapsed_s) {
             QTRY_VERIFY_WITH_TIMEOUT(
-                f.MarkCold->isEnabled() && measure::UtcNow_s() - Radiometer().Shown()->status.startUtc_s >= elapsed_s,
+                f.MarkCold->isEnabled() && analysis::UtcNow_s() - Radiometer().Shown()->status.startUtc_s >= elapsed_s,
                 30000);
         };
         QTest::mouseClick(f.Start, Qt::LeftButton);
@@ -330,7 +330,7 @@ private slots:
 
         std::vector<TextProblem> ignored;
         const Site site = PlannerOf(window->CurrentSetup().tools, ignored).site;
-        const double lsr = hi::LsrkCorrection(83.63, 22.01, site, 2440587.5, measure::UtcNow_s() / 86400).total_kms;
+        const double lsr = hi::LsrkCorrection(83.63, 22.01, site, 2440587.5, analysis::UtcNow_s() / 86400).total_kms;
         Type(f.LineFree, QStringLiteral("%1..%2; %3..%4").arg(lsr - 80).arg(lsr - 50).arg(lsr - 12).arg(lsr + 15));
         Type(f.Pointing, "83.63 22.01");
         QTest::mouseClick(f.Analyse, Qt::LeftButton);
@@ -359,13 +359,13 @@ private slots:
         const QString folder = QDir::temp().filePath("corvane-radiometer-scan-test");
         auto& f = Radiometer().Form();
         MeasureSlowly(served.Port(), folder);
-        const double now = measure::UtcNow_s();
+        const double now = analysis::UtcNow_s();
         Radiometer().ScheduleDriftScan({"Cas A", now + 1.5, now + 4.5, now + 7.5, 1});
         QVERIFY(Radiometer().ScanScheduled() && !Radiometer().Running());
         QVERIFY(!f.Schedule->isHidden() && f.Schedule->text().startsWith("Drift scan of Cas A: recording from"));
         QVERIFY(!f.Start->isEnabled() && f.Stop->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(Radiometer().Running(), 5000);
-        QVERIFY(measure::UtcNow_s() >= now + 1.5);
+        QVERIFY(analysis::UtcNow_s() >= now + 1.5);
         QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().ScanScheduled(), 20000);
         QVERIFY(!Radiometer().Running());
         QCOMPARE(f.ScanSource->text(), QStringLiteral("Cas A"));

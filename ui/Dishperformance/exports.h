@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "atomic_file.h"
-#include "result_tables.h"
+#include "files/result_tables.h"
 
 class QChartView;
 class QIODevice;

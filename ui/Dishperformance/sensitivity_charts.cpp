@@ -17,9 +17,9 @@
 
 #include "axis_format.h"
 #include "chart_views.h"
-#include "constants.h"
 #include "minor_ticks.h"
-#include "number_format.h"
+#include "model/constants.h"
+#include "model/number_format.h"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <array>
 
-#include "sweep.h"
+#include "model/sweep.h"
 
 class QChart;
 class QGraphicsSimpleTextItem;

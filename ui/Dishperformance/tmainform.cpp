@@ -8,8 +8,8 @@
 
 #include "accessible_combo.h"
 #include "error_boundary.h"
-#include "exceptions.h"
 #include "long_texts.h"
+#include "model/exceptions.h"
 #include "result_edit.h"
 #include "revision.h"
 #include "sensitivity_charts.h"

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "calculation_cycle.h"
+#include "files/result_tables.h"
+#include "model/calculation_cycle.h"
+#include "model/setup.h"
 #include "presenters.h"
-#include "result_tables.h"
-#include "setup.h"
 
 class QPrinter;
 class QLineEdit;

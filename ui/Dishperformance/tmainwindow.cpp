@@ -12,14 +12,14 @@
 
 #include <algorithm>
 
+#include "analysis/recording_analysis.h"
 #include "error_boundary.h"
 #include "exports.h"
-#include "recording_analysis.h"
+#include "files/setup_file.h"
+#include "files/tool_tables.h"
+#include "planning/station_texts.h"
 #include "revision.h"
 #include "sensitivity_charts.h"
-#include "setup_file.h"
-#include "station_texts.h"
-#include "tool_tables.h"
 #include "tplanner.h"
 #include "tradiometer.h"
 #include "tsystembudget.h"
@@ -322,10 +322,10 @@ QStringList Problems(const std::vector<TextProblem>& problems) {
 // The Radiometer's last analysis: the table of measured beside predicted, the scan with its fit
 // and residuals, the strip chart and the spectrum, and how it was all made.
 ReportSection TMainWindow::MeasuredSection(TRadiometer& radiometer) {
-    const measure::RecordingAnalysis& a = *radiometer.LastAnalysis();
+    const analysis::RecordingAnalysis& a = *radiometer.LastAnalysis();
     ReportSection s{
         tr("Measured beside predicted"), {}, {}, {}, {}, {}, {0.21, 0.11, 0.11, 0.12, 0.12, 0.06, 0.27}, 0b0011110};
-    const auto [header, rows] = measure::ComparisonTexts(a.rows);
+    const auto [header, rows] = analysis::ComparisonTexts(a.rows);
     s.gridHeader = header;
     s.grid = rows;
     s.notes << tr("Recording: %1").arg(QString::fromStdString(ToolText(tools_, "radiometer.analyse")))

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "exports.h"
+#include "model/setup.h"
 #include "presenters.h"
-#include "setup.h"
 #include "station_link.h"
 #include "tmainform.h"
 

@@ -5,7 +5,7 @@
 #include <QPrinter>
 #include <cmath>
 
-#include "exceptions.h"
+#include "model/exceptions.h"
 
 namespace corvane {
 

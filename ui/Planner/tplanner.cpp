@@ -17,13 +17,13 @@
 #include <cmath>
 
 #include "accessible_combo.h"
+#include "analysis/utc_time.h"
 #include "chart_views.h"
 #include "long_texts.h"
-#include "number_format.h"
-#include "station_texts.h"
-#include "time_zone.h"
+#include "model/number_format.h"
+#include "planning/station_texts.h"
+#include "planning/time_zone.h"
 #include "ui_planner.h"
-#include "utc_time.h"
 
 namespace corvane {
 namespace {
@@ -465,11 +465,11 @@ void TPlanner::RecordDriftScan() {
     QString why;
     if (!times)
         why = tr("%1 does not transit on this day.").arg(QString::fromStdString(r->name));
-    else if (measure::UtcNow_s() > times->transitUtc_s - 1.5 * times->drift_s)  // the fit needs the beam's near side
+    else if (analysis::UtcNow_s() > times->transitUtc_s - 1.5 * times->drift_s)  // the fit needs the beam's near side
         why = tr("The transit of %1 on this day (%2 UTC) is past, or too near to record the beam's near side: "
                  "choose a later date.")
                   .arg(QString::fromStdString(r->name),
-                       QString::fromStdString(measure::FormatUtc(times->transitUtc_s, 0)));
+                       QString::fromStdString(analysis::FormatUtc(times->transitUtc_s, 0)));
     ui_->ScanStatus->setText(why);
     ui_->ScanStatus->setVisible(!why.isEmpty());
     if (why.isEmpty()) link_.recordDriftScan(*times);

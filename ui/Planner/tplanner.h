@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "planner.h"
+#include "planning/planner.h"
+#include "planning/station_texts.h"
 #include "station_link.h"
-#include "station_texts.h"
 
 class QLabel;
 class QLineEdit;

@@ -12,11 +12,11 @@
 #include <cmath>
 
 #include "chart_views.h"
-#include "lsr_frame.h"
+#include "planning/lsr_frame.h"
 
 namespace corvane {
 
-using namespace measure;
+using namespace analysis;
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "power_recording.h"
-#include "recording_analysis.h"
+#include "analysis/power_recording.h"
+#include "analysis/recording_analysis.h"
 
 class QChart;
 class QChartView;
@@ -19,13 +19,13 @@ class QValueAxis;
 namespace corvane {
 
 class AnalysisView {
-    void ShowScan(const measure::RecordingAnalysis& analysis);
-    void ShowLine(const measure::RecordingAnalysis& analysis);
+    void ShowScan(const analysis::RecordingAnalysis& analysis);
+    void ShowLine(const analysis::RecordingAnalysis& analysis);
 
 public:
     AnalysisView(QChartView* fit, QChartView* residuals, QChartView* line, QTableWidget* table, QLabel* notes);
 
-    void Show(const measure::RecordingAnalysis& analysis);
+    void Show(const analysis::RecordingAnalysis& analysis);
     // No answer: the charts and the table are emptied and the reason is said.
     void ShowFailure(const QString& reason);
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "utc_time.h"
+#include "analysis/utc_time.h"
 
 namespace corvane {
 
@@ -52,7 +52,7 @@ void LoadMarks::Toggle(bool hot, bool on) {
         Button(hot)->setChecked(false);
         return;
     }
-    const double now = measure::UtcNow_s() - startUtc_s_;
+    const double now = analysis::UtcNow_s() - startUtc_s_;
     const QString from = QString::number(now, 'f', 1);
     if (on) {
         from_[hot] = now;

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "chart_views.h"
-#include "hydrogen_line.h"
-#include "strip_envelope.h"
+#include "measure/strip_envelope.h"
+#include "planning/hydrogen_line.h"
 
 namespace corvane {
 

@@ -8,7 +8,7 @@
 #include <QList>
 #include <vector>
 
-#include "radiometer_run.h"
+#include "measure/radiometer_run.h"
 
 class QChart;
 class QChartView;

@@ -13,22 +13,23 @@
 #include <filesystem>
 
 #include "accessible_combo.h"
+#include "analysis/recording_analysis.h"
+#include "analysis/utc_time.h"
 #include "analysis_view.h"
 #include "load_marks.h"
 #include "long_texts.h"
-#include "measure_error.h"
+#include "measure/measure_error.h"
+#include "measure/radiometer_texts.h"
+#include "measure/recording.h"
+#include "measure/run_texts.h"
 #include "radiometer_charts.h"
-#include "radiometer_texts.h"
-#include "recording.h"
-#include "recording_analysis.h"
 #include "revision.h"
-#include "run_texts.h"
 #include "ui_radiometer.h"
-#include "utc_time.h"
 
 namespace corvane {
 
 using namespace measure;
+using namespace analysis;
 
 namespace {
 

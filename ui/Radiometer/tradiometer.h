@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "calibration.h"
-#include "drift_scan_times.h"
-#include "radiometer_run.h"
-#include "recording_analysis.h"
+#include "analysis/calibration.h"
+#include "analysis/recording_analysis.h"
+#include "measure/radiometer_run.h"
+#include "planning/drift_scan_times.h"
+#include "planning/station_texts.h"
 #include "station_link.h"
-#include "station_texts.h"
 
 class QChartView;
 class QTimer;
@@ -60,7 +60,7 @@ public:
     void ScheduleDriftScan(const DriftScanTimes& times);
     bool ScanScheduled() const { return scan_.has_value(); }
     // The last analysis that gave an answer, or null; and the charts that show it and the run.
-    const measure::RecordingAnalysis* LastAnalysis() const { return analysed_ ? &*analysed_ : nullptr; }
+    const analysis::RecordingAnalysis* LastAnalysis() const { return analysed_ ? &*analysed_ : nullptr; }
     std::vector<QChartView*> ReportCharts() const;
     bool Running() const { return run_ != nullptr; }
     // Reads the newest snapshot and shows it (the timer's work, callable from tests).
@@ -79,7 +79,7 @@ private:
     void EnableInputs(bool enabled);
     void ShowProblems(const std::vector<TextProblem>& problems);
     void FollowSchedule();
-    void UseCalibration(const measure::HotColdCalibration& calibration, const std::string& from);
+    void UseCalibration(const analysis::HotColdCalibration& calibration, const std::string& from);
     void MarkedLoad(bool hot, const QString& interval, bool both);
     void CalibrateMarked();
 
@@ -97,7 +97,7 @@ private:
     std::optional<DriftScanTimes> scan_;
     bool scanStarted_ = false;
     std::optional<std::pair<std::string, double>> rise_;
-    std::optional<measure::RecordingAnalysis> analysed_;  // the last scan's source and Y
+    std::optional<analysis::RecordingAnalysis> analysed_;  // the last scan's source and Y
     std::vector<float> frameTimes_;
     bool loading_ = false;
     bool liveRun_ = false;

@@ -1,7 +1,7 @@
 // Builds the about box from its layout and sets the texts that carry the revision.
 #include "taboutbox.h"
 
-#include "number_format.h"
+#include "model/number_format.h"
 #include "revision.h"
 #include "ui_aboutbox.h"
 

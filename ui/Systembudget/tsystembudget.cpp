@@ -14,9 +14,9 @@
 #include "accessible_combo.h"
 #include "chart_views.h"
 #include "long_texts.h"
-#include "number_format.h"
-#include "sky.h"
-#include "station_texts.h"
+#include "model/number_format.h"
+#include "planning/sky.h"
+#include "planning/station_texts.h"
 #include "ui_systembudget.h"
 
 namespace corvane {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "budget.h"
-#include "planner.h"
+#include "planning/budget.h"
+#include "planning/planner.h"
 #include "station_link.h"
 
 class QLabel;

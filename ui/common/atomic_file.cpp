@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "setup_file.h"
+#include "files/setup_file.h"
 
 namespace corvane {
 namespace {

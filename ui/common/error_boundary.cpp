@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "exceptions.h"
+#include "model/exceptions.h"
 
 namespace corvane {
 

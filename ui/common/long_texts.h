@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "setup_file.h"
+#include "files/setup_file.h"
 
 namespace corvane {
 

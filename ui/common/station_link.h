@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "calculation_cycle.h"
-#include "drift_scan_times.h"
-#include "setup.h"
+#include "model/calculation_cycle.h"
+#include "model/setup.h"
+#include "planning/drift_scan_times.h"
 
 namespace corvane {
 

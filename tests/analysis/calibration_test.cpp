@@ -3,14 +3,17 @@
 // sampling biases them; intervals that give no calibration are refused.
 #include <gtest/gtest.h>
 
-#include "calibration.h"
+#include "analysis/calibration.h"
 #include "loopback.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
-using testing::AllIntegrations;
-using testing::MeasureSky;
+using namespace corvane::measure;
+using namespace corvane::analysis;
+
+using measure::testing::AllIntegrations;
+using measure::testing::MeasureSky;
 
 // Cold for the first 2 s, hot for the next 2 s, at a true Y of 3.545: with the hot load at
 // 290 K and the cold sky at 10 K that is a 100 K receiver.
@@ -25,11 +28,12 @@ HotColdCalibration Measured(double rms) {
     r.tau_s = 0.05;
     r.duration_s = 4;
     r.channels = 1024;
-    std::vector<Integration> cold, hot;
+    std::vector<PowerReading> cold, hot;
     for (const Integration& i : AllIntegrations(*MeasureSky(s, r))) {
         const double t = double(i.firstIndex) / 1.024e6;
-        if (t > 0.2 && t < 1.8) cold.push_back(i);  // clear of the switch and the stream's start
-        if (t > 2.2 && t < 3.9) hot.push_back(i);
+        const PowerReading reading{0, t, i.power, i.adcRms, i.clippedFraction};
+        if (t > 0.2 && t < 1.8) cold.push_back(reading);  // clear of the switch and the stream's start
+        if (t > 2.2 && t < 3.9) hot.push_back(reading);
     }
     return CalibrateHotCold(cold, hot, 10, 290);
 }
@@ -58,8 +62,8 @@ TEST(Calibration, EightBitBiasIsSaid) {
 
 TEST(Calibration, IntervalsWithoutACalibrationAreRefused) {
     const auto level = [](double power, double scatter) {
-        std::vector<Integration> interval;
-        for (int i = 0; i < 20; ++i) interval.push_back({0, 51200, power + (i % 2 ? scatter : -scatter), 10, 0, 0});
+        std::vector<PowerReading> interval;
+        for (int i = 0; i < 20; ++i) interval.push_back({0, 0, power + (i % 2 ? scatter : -scatter), 10, 0});
         return interval;
     };
     const auto refused = [](const auto& call, const char* why) {
@@ -76,4 +80,4 @@ TEST(Calibration, IntervalsWithoutACalibrationAreRefused) {
 }
 
 }  // namespace
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -1,17 +1,17 @@
 // A recording analysed as the setup says.
-#include "recording_analysis.h"
+#include "analysis/recording_analysis.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "budget.h"
-#include "frequency_switching.h"
-#include "hydrogen_line.h"
-#include "lsr_frame.h"
-#include "number_format.h"
-#include "utc_time.h"
+#include "analysis/switched_spectrum.h"
+#include "analysis/utc_time.h"
+#include "model/number_format.h"
+#include "planning/budget.h"
+#include "planning/hydrogen_line.h"
+#include "planning/lsr_frame.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 std::optional<TimeInterval> IntervalOf(const std::string& text) {
     static const std::string kEnDash = "\u2013";
@@ -98,8 +98,8 @@ std::optional<AveragedSpectrum> SpectraFor(const std::string& powerPath, const T
     if (plan.lineFree.empty()) return std::nullopt;
     const std::string path = SpectraPathOf(powerPath);
     if (path.empty())
-        throw MeasureError("The line is read from the spectra beside a power recording (\"...-power.csv\"); \"" +
-                           powerPath + "\" is not one.");
+        throw AnalysisError("The line is read from the spectra beside a power recording (\"...-power.csv\"); \"" +
+                            powerPath + "\" is not one.");
     // The loads' spectra are not the sky's.
     return ReadSpectraRecording(path, [cold = plan.cold, hot = plan.hot](double elapsed_s) {
         return !(cold && cold->Holds(elapsed_s)) && !(hot && hot->Holds(elapsed_s));
@@ -240,7 +240,7 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
     const std::optional<double> tCold = plan.cold ? ColdLoad_K(plan, texts, figures, problems) : std::nullopt;
     if (problems.size() != before) return std::nullopt;
     const bool lineWanted = !plan.lineFree.empty();
-    if (lineWanted && !spectra) throw MeasureError("The line is asked for, but there are no spectra to read it from.");
+    if (lineWanted && !spectra) throw AnalysisError("The line is asked for, but there are no spectra to read it from.");
     RecordingAnalysis a;
     if (plan.cold) a.calibration = CalibrateRecording(recording, *plan.cold, *plan.hot, *tCold, plan.tHot_K);
     // The loads are no part of the scan: their levels would bend its baseline.
@@ -253,7 +253,7 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
         a.fitted = scan.readings;
         a.rows = a.scan->rows;
         a.notes = a.scan->notes;
-    } catch (const MeasureError& e) {
+    } catch (const AnalysisError& e) {
         if (!lineWanted) throw;
         a.notes.push_back("No drift scan: " + e.Message());
     }
@@ -268,4 +268,4 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
     return a;
 }
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -1,5 +1,5 @@
 // The drift-scan fit with gsl_multifit_nlinear.
-#include "drift_fit.h"
+#include "analysis/drift_fit.h"
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <numeric>
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
 constexpr double kFourLn2 = 2.772588722239781;  // 4 ln 2
@@ -144,4 +144,4 @@ DriftScanFit FitDriftScan(const std::vector<double>& time_s, const std::vector<d
     return fit;
 }
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -7,14 +7,14 @@
 #include <optional>
 #include <vector>
 
-#include "measure_error.h"
+#include "analysis/analysis_error.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 // A spectrum that gives no line: no line-free channels to fit a baseline on, no line above the
 // noise, a line running off the spectrum's edge.
-class LineError : public MeasureError {
-    using MeasureError::MeasureError;
+class LineError : public AnalysisError {
+    using AnalysisError::AnalysisError;
 };
 
 struct VelocityRange {
@@ -40,4 +40,4 @@ struct LineAnalysis {
 LineAnalysis AnalyseLine(const std::vector<double>& velocity_kms, const std::vector<double>& spectrum,
                          const std::vector<VelocityRange>& lineFree, int order = 1, bool inKelvin = false);
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -1,14 +1,15 @@
 // Reading the power CSV a run records.
-#include "power_recording.h"
+#include "analysis/power_recording.h"
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "text_to_float.h"
-#include "utc_time.h"
+#include "analysis/recording_format.h"
+#include "analysis/utc_time.h"
+#include "model/text_to_float.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -26,7 +27,7 @@ PowerRecording ParsePowerRecording(std::string_view text, const std::string& nam
     bool columns = false;
     std::size_t lineNumber = 0;
     const auto fail = [&](const std::string& what) {
-        throw MeasureError("The recording \"" + name + "\" " + what + " (line " + std::to_string(lineNumber) + ").");
+        throw AnalysisError("The recording \"" + name + "\" " + what + " (line " + std::to_string(lineNumber) + ").");
     };
     std::size_t at = 0;
     while (at < text.size()) {
@@ -37,18 +38,18 @@ PowerRecording ParsePowerRecording(std::string_view text, const std::string& nam
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         if (line[0] == '#') {
-            if (const std::size_t colon = line.find(": "); colon != std::string::npos && colon > 2)
-                r.header[line.substr(2, colon - 2)] = line.substr(colon + 2);
+            if (std::string key, value; format::ParseHeaderLine(line, key, value)) r.header[key] = std::move(value);
             continue;
         }
         if (!columns) {
-            if (line.rfind("utc,elapsed_s,power,", 0) != 0) fail("is not a Corvane total-power recording");
+            if (line != format::kPowerColumns) fail("is not a Corvane total-power recording");
             columns = true;
             continue;
         }
         const std::vector<std::string> f = Fields(line);
-        if (f.size() != 8) fail("has a row of " + std::to_string(f.size()) + " fields, not 8");
-        if (f[6] == "gap") {
+        if (f.size() != format::kPowerFields)
+            fail("has a row of " + std::to_string(f.size()) + " fields, not " + std::to_string(format::kPowerFields));
+        if (f[6] == format::kGapFlag) {
             ++r.gaps;
             continue;
         }
@@ -67,7 +68,7 @@ PowerRecording ParsePowerRecording(std::string_view text, const std::string& nam
         r.readings.push_back(reading);
     }
     if (!columns) fail("is not a Corvane total-power recording");
-    const auto start = r.header.find("start_utc");
+    const auto start = r.header.find(std::string(format::kStartUtc));
     const std::optional<double> startUtc = start == r.header.end() ? std::nullopt : ParseUtc(start->second);
     if (startUtc)
         r.startUtc_s = *startUtc;
@@ -78,9 +79,9 @@ PowerRecording ParsePowerRecording(std::string_view text, const std::string& nam
 
 PowerRecording ReadPowerRecording(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw MeasureError("The recording \"" + path + "\" cannot be opened.");
+    if (!file) throw AnalysisError("The recording \"" + path + "\" cannot be opened.");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return ParsePowerRecording(text, path);
 }
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

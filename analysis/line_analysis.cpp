@@ -1,5 +1,5 @@
 // Baseline, moments and integral of a line.
-#include "line_analysis.h"
+#include "analysis/line_analysis.h"
 
 #include <gsl/gsl_multifit.h>
 
@@ -7,10 +7,10 @@
 #include <cmath>
 #include <memory>
 
-#include "drift_fit.h"
-#include "hydrogen_line.h"
+#include "analysis/drift_fit.h"
+#include "planning/hydrogen_line.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
 bool LineFree(double v, const std::vector<VelocityRange>& ranges) {
@@ -189,4 +189,4 @@ LineAnalysis AnalyseLine(const std::vector<double>& v, const std::vector<double>
     return a;
 }
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -2,9 +2,9 @@
 // the spectra beside a power recording. Each bad text or file is refused with its reason.
 #include <gtest/gtest.h>
 
-#include "recording_analysis.h"
+#include "analysis/recording_analysis.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
 TEST(RecordingAnalysisTexts, IntervalsAndRangesAreReadOrRefused) {
@@ -50,7 +50,7 @@ void ExpectRefused(const std::string& text, const char* says) {
     try {
         ParseSpectraRecording(text, "s");
         ADD_FAILURE() << says;
-    } catch (const MeasureError& e) {
+    } catch (const AnalysisError& e) {
         EXPECT_NE(e.Message().find(says), std::string::npos) << e.Message();
     }
 }
@@ -114,4 +114,4 @@ TEST(SwitchedSpectra, BothTuningsAreAveragedApartOrRefused) {
 }
 
 }  // namespace
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

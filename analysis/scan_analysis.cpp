@@ -1,14 +1,14 @@
 // Measured beside predicted for a drift scan.
-#include "scan_analysis.h"
+#include "analysis/scan_analysis.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "drift_scan_times.h"
-#include "physics.h"
+#include "planning/drift_scan_times.h"
+#include "planning/physics.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
 constexpr double kSiderealRate_degPerHour = 15.0 * 1.00273781191135448;
@@ -118,8 +118,9 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& st
             row = &r;
     }
     if (!row)
-        throw MeasureError(source.empty() ? "No source of the catalogue transits on the scan's day."
-                                          : "\"" + source + "\" is no source of the catalogue that transits that day.");
+        throw AnalysisError(source.empty()
+                                ? "No source of the catalogue transits on the scan's day."
+                                : "\"" + source + "\" is no source of the catalogue that transits that day.");
     a.source = row->name;
     a.transitUtc_s = UtcOfLocalHour(settings.day, *row->track.transit_h);
     // The sky's rate across a meridian beam at this source: degrees on the sky a second.
@@ -204,4 +205,4 @@ ComparisonTable ComparisonTexts(const std::vector<Comparison>& rows) {
     return t;
 }
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "measure_error.h"
+#include "analysis/analysis_error.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 struct AveragedSpectrum {
     std::vector<double> frequency_Hz;      // channel by channel, rising
@@ -25,7 +25,7 @@ struct AveragedSpectrum {
     bool Switched() const { return !referenceFrequency_Hz.empty(); }
 };
 
-// Raises MeasureError, naming the recording and the line, for a text that is not a Corvane
+// Raises AnalysisError, naming the recording and the line, for a text that is not a Corvane
 // spectra recording, a row of another width, or one with no spectrum at all.
 // `keep` chooses the spectra by their elapsed time (s from the start); without it every one is
 // averaged.
@@ -37,4 +37,4 @@ AveragedSpectrum ReadSpectraRecording(const std::string& path, const SpectrumCho
 // for a name not ending so.
 std::string SpectraPathOf(const std::string& powerPath);
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

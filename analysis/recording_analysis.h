@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "calculation_cycle.h"
-#include "calibration.h"
-#include "channel_averages.h"
-#include "line_analysis.h"
-#include "scan_analysis.h"
-#include "station_texts.h"
+#include "analysis/calibration.h"
+#include "analysis/channel_averages.h"
+#include "analysis/line_analysis.h"
+#include "analysis/scan_analysis.h"
+#include "model/calculation_cycle.h"
+#include "planning/station_texts.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 struct AnalysisPlan {
     std::string recording;  // the power recording's path
@@ -54,7 +54,7 @@ struct RecordingAnalysis {
 };
 
 // The spectra recorded beside a power recording when the texts ask for the line, else none;
-// raises MeasureError when they are asked for and cannot be read.
+// raises AnalysisError when they are asked for and cannot be read.
 std::optional<AveragedSpectrum> SpectraFor(const std::string& powerPath, const ToolTexts& texts);
 
 // The hot/cold calibration the texts ask for, from a recording or as much of it as is written:
@@ -63,7 +63,7 @@ std::optional<AveragedSpectrum> SpectraFor(const std::string& powerPath, const T
 std::optional<HotColdCalibration> CalibrationOf(const PowerRecording& recording, const ToolTexts& texts,
                                                 const CalculationFigures& figures, std::vector<TextProblem>& problems);
 
-// Raises MeasureError (a CalibrationError, a FitError or a LineError among them) with the reason
+// Raises AnalysisError (a CalibrationError, a FitError or a LineError among them) with the reason
 // when the recording gives no answer; problems with the setup's texts are added to `problems`
 // and nothing is analysed. With the line asked for, a recording without a drift scan in it is
 // no error: the notes say why there is none.
@@ -71,4 +71,4 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
                                                   const ToolTexts& texts, const CalculationFigures& station,
                                                   std::vector<TextProblem>& problems);
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "measure_error.h"
+#include "analysis/analysis_error.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 struct PowerReading {
     double utc_s = 0, elapsed_s = 0;
@@ -23,9 +23,9 @@ struct PowerRecording {
     int gaps = 0;
 };
 
-// Raises MeasureError, naming the recording and the line, for a text that is not a Corvane
+// Raises AnalysisError, naming the recording and the line, for a text that is not a Corvane
 // power recording or a row that does not read.
 PowerRecording ParsePowerRecording(std::string_view text, const std::string& name);
 PowerRecording ReadPowerRecording(const std::string& path);
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "noise_random.h"
+#include "sim/noise_random.h"
 
 namespace corvane::measure {
 

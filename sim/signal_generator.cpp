@@ -1,4 +1,4 @@
-#include "signal_generator.h"
+#include "sim/signal_generator.h"
 
 #include <algorithm>
 #include <cmath>

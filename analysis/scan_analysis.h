@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "calibration.h"
-#include "drift_fit.h"
-#include "planner.h"
-#include "power_recording.h"
+#include "analysis/calibration.h"
+#include "analysis/drift_fit.h"
+#include "analysis/power_recording.h"
+#include "planning/planner.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 struct Comparison {
     std::string name;      // a key for JSON and CSV: "hpbw"
@@ -35,7 +35,7 @@ struct ScanAnalysis {
 // named source of the catalogue, or with no name the one whose transit lies nearest the bump.
 // With a calibration the system temperature, the source's antenna temperature, the aperture
 // efficiency and G/T are measured in kelvin; without one only the rise over the baseline is.
-// Raises FitError or MeasureError with the reason when there is no answer.
+// Raises FitError or AnalysisError with the reason when there is no answer.
 ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& station, PlannerSettings settings,
                               const std::string& source = {}, const HotColdCalibration* calibration = nullptr);
 
@@ -47,4 +47,4 @@ struct ComparisonTable {
 };
 ComparisonTable ComparisonTexts(const std::vector<Comparison>& rows);
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

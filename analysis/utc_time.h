@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 // The system clock now, UTC seconds since 1970.
 double UtcNow_s();
@@ -16,4 +16,4 @@ std::string FormatUtcCompact(double utc_s);
 // an impossible date.
 std::optional<double> ParseUtc(const std::string& text);
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

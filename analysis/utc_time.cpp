@@ -1,4 +1,4 @@
-#include "utc_time.h"
+#include "analysis/utc_time.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 double UtcNow_s() {
     using namespace std::chrono;
@@ -98,4 +98,4 @@ std::optional<double> ParseUtc(const std::string& text) {
     return static_cast<double>(t) + fraction;
 }
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -1,13 +1,14 @@
 // Hot/cold calibration from the integrations of two intervals.
-#include "calibration.h"
+#include "analysis/calibration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "utc_time.h"
+#include "analysis/recording_format.h"
+#include "analysis/utc_time.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
 struct Level {
@@ -15,11 +16,11 @@ struct Level {
     double adcRms = 0, clipped = 0;
 };
 
-Level LevelOf(const std::vector<Integration>& interval, const char* name) {
+Level LevelOf(const std::vector<PowerReading>& interval, const char* name) {
     if (interval.size() < 2)
         throw CalibrationError(std::string("The ") + name + " interval needs at least two integrations.");
     Level l;
-    for (const Integration& i : interval) {
+    for (const PowerReading& i : interval) {
         l.mean += i.power;
         l.adcRms += i.adcRms;
         l.clipped = std::max(l.clipped, i.clippedFraction);
@@ -28,7 +29,7 @@ Level LevelOf(const std::vector<Integration>& interval, const char* name) {
     l.mean /= n;
     l.adcRms /= n;
     double scatter = 0;
-    for (const Integration& i : interval) scatter += (i.power - l.mean) * (i.power - l.mean);
+    for (const PowerReading& i : interval) scatter += (i.power - l.mean) * (i.power - l.mean);
     l.error = std::sqrt(scatter / (n - 1) / n);
     return l;
 }
@@ -41,7 +42,7 @@ std::string Format(const char* format, double a, double b = 0) {
 
 }  // namespace
 
-HotColdCalibration CalibrateHotCold(const std::vector<Integration>& cold, const std::vector<Integration>& hot,
+HotColdCalibration CalibrateHotCold(const std::vector<PowerReading>& cold, const std::vector<PowerReading>& hot,
                                     double tCold_K, double tHot_K) {
     if (!(tHot_K > tCold_K))
         throw CalibrationError(
@@ -92,26 +93,20 @@ std::string CalibrationText(const HotColdCalibration& cal, double madeUtc_s, con
 HotColdCalibration CalibrateRecording(const PowerRecording& recording, TimeInterval cold, TimeInterval hot,
                                       double tCold_K, double tHot_K) {
     const auto within = [&](TimeInterval interval) {
-        std::vector<Integration> chosen;
+        std::vector<PowerReading> chosen;
         for (const PowerReading& r : recording.readings)
-            if (interval.Holds(r.elapsed_s)) {
-                Integration i;
-                i.power = r.power;
-                i.adcRms = r.adcRms;
-                i.clippedFraction = r.clippedFraction;
-                chosen.push_back(i);
-            }
+            if (interval.Holds(r.elapsed_s)) chosen.push_back(r);
         return chosen;
     };
     if (cold.from_s < hot.to_s && hot.from_s < cold.to_s)
         throw CalibrationError("The cold and the hot interval overlap.");
     HotColdCalibration cal = CalibrateHotCold(within(cold), within(hot), tCold_K, tHot_K);
-    if (const auto gain = recording.header.find("gain_dB");
-        gain != recording.header.end() && gain->second == "automatic")
+    if (const auto gain = recording.header.find(std::string(format::kGain));
+        gain != recording.header.end() && gain->second == format::kAutomaticGain)
         cal.warnings.push_back(
             "The tuner's gain was automatic: it may have changed between the loads, which makes Y meaningless; "
             "set a fixed gain for calibrated work.");
     return cal;
 }
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

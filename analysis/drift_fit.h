@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "measure_error.h"
+#include "analysis/analysis_error.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 // A scan that gives no answer: too short, no bump, a fit that does not converge.
-class FitError : public MeasureError {
-    using MeasureError::MeasureError;
+class FitError : public AnalysisError {
+    using AnalysisError::AnalysisError;
 };
 
 struct DriftScanFit {
@@ -31,4 +31,4 @@ struct DriftScanFit {
 // or a fit that does not converge.
 DriftScanFit FitDriftScan(const std::vector<double>& time_s, const std::vector<double>& power);
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

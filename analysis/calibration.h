@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "measure_error.h"
-#include "power.h"
-#include "power_recording.h"
+#include "analysis/analysis_error.h"
+#include "analysis/power_recording.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 
 // Two intervals that give no calibration: empty, at the same level, the hot load colder.
-class CalibrationError : public MeasureError {
-    using MeasureError::MeasureError;
+class CalibrationError : public AnalysisError {
+    using AnalysisError::AnalysisError;
 };
 
 struct HotColdCalibration {
@@ -36,7 +35,7 @@ struct HotColdCalibration {
     }
 };
 
-HotColdCalibration CalibrateHotCold(const std::vector<Integration>& cold, const std::vector<Integration>& hot,
+HotColdCalibration CalibrateHotCold(const std::vector<PowerReading>& cold, const std::vector<PowerReading>& hot,
                                     double tCold_K, double tHot_K);
 
 // The calibration in one line, for a recording's header and the setup: its method, when it was
@@ -54,4 +53,4 @@ struct TimeInterval {
 HotColdCalibration CalibrateRecording(const PowerRecording& recording, TimeInterval cold, TimeInterval hot,
                                       double tCold_K, double tHot_K);
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

@@ -1,14 +1,15 @@
 // Reading and averaging the spectra CSV a run records.
-#include "channel_averages.h"
+#include "analysis/channel_averages.h"
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
 
-#include "text_to_float.h"
-#include "utc_time.h"
+#include "analysis/recording_format.h"
+#include "analysis/utc_time.h"
+#include "model/text_to_float.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -55,7 +56,7 @@ AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string&
     bool columns = false, switched = false;
     std::size_t lineNumber = 0;
     const auto fail = [&](const std::string& what) {
-        throw MeasureError("The spectra \"" + name + "\" " + what + " (line " + std::to_string(lineNumber) + ").");
+        throw AnalysisError("The spectra \"" + name + "\" " + what + " (line " + std::to_string(lineNumber) + ").");
     };
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -65,18 +66,18 @@ AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string&
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
         try {
-            if (line.rfind("# frequency_Hz,", 0) == 0) {
+            if (line.rfind(std::string(format::kFrequencies) + ",", 0) == 0) {
                 s.frequency_Hz = Frequencies(line);
                 continue;
             }
-            if (line.rfind("# reference_frequency_Hz,", 0) == 0) {
+            if (line.rfind(std::string(format::kReferenceFrequencies) + ",", 0) == 0) {
                 s.referenceFrequency_Hz = Frequencies(line);
                 continue;
             }
             if (line[0] == '#') continue;
             if (!columns) {
-                switched = line.rfind("utc,elapsed_s,frames,tuning,", 0) == 0;
-                if (!switched && line.rfind("utc,elapsed_s,frames,", 0) != 0)
+                switched = line.rfind(std::string(format::kSwitchedSpectraColumns) + ",", 0) == 0;
+                if (!switched && line.rfind(std::string(format::kSpectraColumns) + ",", 0) != 0)
                     fail("is not a Corvane spectra recording");
                 if (s.frequency_Hz.empty()) fail("is not a Corvane spectra recording");
                 if (switched != !s.referenceFrequency_Hz.empty() ||
@@ -94,19 +95,19 @@ AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string&
                      std::to_string(first + signal.sum.size()));
             const std::optional<double> utc = ParseUtc(std::string(f[0]));
             if (!utc) fail("has a time that is not UTC as 2026-12-12T21:13:58.250Z");
-            if (switched && f[3] != "signal" && f[3] != "reference")
+            if (switched && f[3] != format::kSignalTuning && f[3] != format::kReferenceTuning)
                 fail("has a tuning that is neither signal nor reference");
             if (keep && !keep(Number(f[1]))) continue;
             const double weight = Number(f[2]);
             if (!(weight >= 1 && weight < 1e12)) fail("has a spectrum of no frames");
-            if (switched && f[3] == "reference") {
+            if (switched && f[3] == format::kReferenceTuning) {
                 reference.Add(f, first, weight);
                 continue;
             }
             signal.Add(f, first, weight);
             if (signal.spectra == 1) s.firstUtc_s = *utc;
             s.lastUtc_s = *utc;
-        } catch (const MeasureError&) {
+        } catch (const AnalysisError&) {
             throw;
         } catch (const Exception&) {
             fail("has a field that is not a number");
@@ -134,16 +135,17 @@ AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string&
 
 AveragedSpectrum ReadSpectraRecording(const std::string& path, const SpectrumChoice& keep) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw MeasureError("The spectra \"" + path + "\" cannot be opened.");
+    if (!file) throw AnalysisError("The spectra \"" + path + "\" cannot be opened.");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return ParseSpectraRecording(text, path, keep);
 }
 
 std::string SpectraPathOf(const std::string& powerPath) {
-    static const std::string kPower = "-power.csv";
-    if (powerPath.size() <= kPower.size() || powerPath.compare(powerPath.size() - kPower.size(), kPower.size(), kPower))
+    using format::kPowerSuffix;
+    if (powerPath.size() <= kPowerSuffix.size() ||
+        powerPath.compare(powerPath.size() - kPowerSuffix.size(), kPowerSuffix.size(), kPowerSuffix))
         return "";
-    return powerPath.substr(0, powerPath.size() - kPower.size()) + "-spectra.csv";
+    return powerPath.substr(0, powerPath.size() - kPowerSuffix.size()) + std::string(format::kSpectraSuffix);
 }
 
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

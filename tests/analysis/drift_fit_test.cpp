@@ -7,14 +7,17 @@
 #include <limits>
 #include <random>
 
-#include "drift_fit.h"
+#include "analysis/drift_fit.h"
 #include "loopback.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
-using testing::AllIntegrations;
-using testing::MeasureSky;
+using namespace corvane::measure;
+using namespace corvane::analysis;
+
+using measure::testing::AllIntegrations;
+using measure::testing::MeasureSky;
 
 struct Scan {
     std::vector<double> t, p;
@@ -89,4 +92,4 @@ TEST(DriftFit, ScansWithoutAnAnswerAreRefused) {
 }
 
 }  // namespace
-}  // namespace corvane::measure
+}  // namespace corvane::analysis

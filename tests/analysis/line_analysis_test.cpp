@@ -7,14 +7,17 @@
 #include <numeric>
 #include <random>
 
-#include "hydrogen_line.h"
-#include "line_analysis.h"
+#include "analysis/line_analysis.h"
 #include "loopback.h"
+#include "planning/hydrogen_line.h"
 
-namespace corvane::measure {
+namespace corvane::analysis {
 namespace {
 
-using testing::MeasureSky;
+using namespace corvane::measure;
+using namespace corvane::analysis;
+
+using measure::testing::MeasureSky;
 
 TEST(LineAnalysis, RecoversAnInjectedLine) {
     // 50 kHz above the rest frequency, 15 kHz wide, as high as the noise at its peak; sampled at
@@ -114,4 +117,4 @@ TEST(LineAnalysis, SpectraWithoutALineAreRefused) {
 }
 
 }  // namespace
-}  // namespace corvane::measure
+}  // namespace corvane::analysis
