@@ -4,6 +4,7 @@
 #include <erfa.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -160,12 +161,17 @@ Track FixedTrack(const Site& site, const LocalDay& day, double ra_deg, double de
 Track BodyTrack(const Site& site, const LocalDay& day, Body body, double stepMinutes) {
     CheckSiteAndDay(site, day);
     const OfDate f = FrameOfDate(day);
-    // Hourly places, interpolated: the Moon moves half a degree an hour, the Sun far less.
-    std::vector<std::array<double, 3>> hourly(26);
-    for (int h = 0; h < 26; ++h) BodyOfDate(f, day, body, h - 1, hourly[h].data());
+    // Hourly places, interpolated: the Moon moves half a degree an hour, the Sun far less. They
+    // reach an hour beyond either midnight, for the body's own motion is taken over the hour
+    // around its transit, and a transit may fall in the day's first or last half hour.
+    constexpr int kFirstHour = -1, kLastHour = 25;
+    std::vector<std::array<double, 3>> hourly(kLastHour - kFirstHour + 1);
+    for (int h = kFirstHour; h <= kLastHour; ++h) BodyOfDate(f, day, body, h, hourly[h - kFirstHour].data());
     const auto topocentric = [&](double hour, double out[3]) {
-        const double x = std::clamp(hour + 1, 0.0, 24.999);
-        const int i = static_cast<int>(x);
+        // Nothing asks beyond the places (the day and half an hour either side of it); should
+        // anything, the end interval is carried on straight rather than the body held still.
+        const double x = hour - kFirstHour;
+        const int i = std::clamp(static_cast<int>(std::floor(x)), 0, kLastHour - kFirstHour - 1);
         const double t = x - i;
         double obs[3];
         ObserverOfDate(f, site, hour, obs);

@@ -49,6 +49,43 @@ TEST(Planner, DriftScanTimesOfTheDate) {
         EXPECT_NEAR(rows[row].driftScan_s, seconds, seconds * 1e-3) << rows[row].name;
 }
 
+// The Moon's drift time wherever in the local day it transits: its own motion is taken over the
+// hour around the transit, which for a transit near midnight reaches into the next or the
+// previous day. Expected values computed independently with astropy 5.2 (its own lunar series,
+// not ERFA's): the interval during which the Moon's topocentric place (HADec frame, no air)
+// lies within HPBW/2 of its place at transit, HPBW = 67.5 lambda / D with c = 3e8 for a
+// 4.5325 m dish at 4429.547583 MHz (1.00862 deg); Antigua, 17.7223 N 61.1756 W, sea level.
+struct MoonDrift {
+    const char* name;
+    LocalDay day;
+    double transit_h;  // local, by the same computation
+    double drift_s;
+};
+void PrintTo(const MoonDrift& c, std::ostream* os) { *os << c.name; }
+
+class MoonDriftScan : public ::testing::TestWithParam<MoonDrift> {};
+
+TEST_P(MoonDriftScan, AgreesAtAnyHourOfTheDay) {
+    const MoonDrift& c = GetParam();
+    const double hpbw = 67.5 * (3e8 / 4429.547583e6) / 4.5325;
+    const Station station{4429.547583, 8.874, hpbw, 0.55, 73.267, 2e6, 10};
+    PlannerSettings s;
+    s.site = {17.7223, -61.1756, 0};
+    s.day = c.day;
+    const SourceRow& moon = PlanSources(station, s)[5];
+    ASSERT_EQ(moon.name, "Moon");
+    ASSERT_TRUE(moon.track.transit_h);
+    EXPECT_NEAR(*moon.track.transit_h * 60, c.transit_h * 60, 1.0) << "minutes";
+    EXPECT_NEAR(moon.driftScan_s, c.drift_s, c.drift_s * 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Antigua, MoonDriftScan,
+                         ::testing::Values(MoonDrift{"LastQuarterHour", {2032, 3, 24, -3}, 23.7409, 245.68},
+                                           MoonDrift{"LastHalfHour", {2032, 4, 24, -4}, 23.6533, 252.43},
+                                           MoonDrift{"FirstQuarterHour", {2032, 3, 27, -4}, 0.1956, 247.23},
+                                           MoonDrift{"Noon", {2032, 3, 11, -4}, 12.1302, 246.92}),
+                         [](const auto& info) { return info.param.name; });
+
 // On the Sun a small dish sees Tsys + T_A: SNR 1415.6 in 1 s at 2.4 MHz, not the 16 413 of
 // Tsys alone. A time to N sigma under 1/B is given as that floor, and said.
 TEST(Planner, StrongSourcesCountTheirOwnNoise) {
