@@ -48,89 +48,116 @@ std::vector<double> Frequencies(std::string_view line) {
     return f;
 }
 
-}  // namespace
+// Reads a spectra recording line by line: its channels from the header, the columns line that
+// says whether it switched, then each spectrum into the sums of its tuning.
+class SpectraReader {
+public:
+    SpectraReader(const std::string& name, const SpectrumChoice& keep) : name_(name), keep_(keep) {}
 
-AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string& name, const SpectrumChoice& keep) {
-    AveragedSpectrum s;
-    Sums signal, reference;
-    bool columns = false, switched = false;
-    std::size_t lineNumber = 0;
-    const auto fail = [&](const std::string& what) {
-        throw AnalysisError("The spectra \"" + name + "\" " + what + " (line " + std::to_string(lineNumber) + ").");
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        ++lineNumber;
+    void Line(std::string_view line) {
+        ++lineNumber_;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
+        if (line.empty()) return;
         try {
-            if (line.rfind(std::string(format::kFrequencies) + ",", 0) == 0) {
-                s.frequency_Hz = Frequencies(line);
-                continue;
-            }
-            if (line.rfind(std::string(format::kReferenceFrequencies) + ",", 0) == 0) {
-                s.referenceFrequency_Hz = Frequencies(line);
-                continue;
-            }
-            if (line[0] == '#') continue;
-            if (!columns) {
-                switched = line.rfind(std::string(format::kSwitchedSpectraColumns) + ",", 0) == 0;
-                if (!switched && line.rfind(std::string(format::kSpectraColumns) + ",", 0) != 0)
-                    fail("is not a Corvane spectra recording");
-                if (s.frequency_Hz.empty()) fail("is not a Corvane spectra recording");
-                if (switched != !s.referenceFrequency_Hz.empty() ||
-                    (switched && s.referenceFrequency_Hz.size() != s.frequency_Hz.size()))
-                    fail("does not say the reference's channels of its switched spectra");
-                columns = true;
-                signal.sum.assign(s.frequency_Hz.size(), 0.0);
-                reference.sum.assign(s.frequency_Hz.size(), 0.0);
-                continue;
-            }
-            const auto f = Fields(line);
-            const std::size_t first = switched ? 4 : 3;
-            if (f.size() != first + signal.sum.size())
-                fail("has a row of " + std::to_string(f.size()) + " fields, not " +
-                     std::to_string(first + signal.sum.size()));
-            const std::optional<double> utc = ParseUtc(std::string(f[0]));
-            if (!utc) fail("has a time that is not UTC as 2026-12-12T21:13:58.250Z");
-            if (switched && f[3] != format::kSignalTuning && f[3] != format::kReferenceTuning)
-                fail("has a tuning that is neither signal nor reference");
-            if (keep && !keep(Number(f[1]))) continue;
-            const double weight = Number(f[2]);
-            if (!(weight >= 1 && weight < 1e12)) fail("has a spectrum of no frames");
-            if (switched && f[3] == format::kReferenceTuning) {
-                reference.Add(f, first, weight);
-                continue;
-            }
-            signal.Add(f, first, weight);
-            if (signal.spectra == 1) s.firstUtc_s = *utc;
-            s.lastUtc_s = *utc;
+            if (line[0] == '#')
+                HeaderLine(line);
+            else if (!columns_)
+                ColumnsLine(line);
+            else
+                Row(line);
         } catch (const AnalysisError&) {
             throw;
         } catch (const Exception&) {
-            fail("has a field that is not a number");
+            Fail("has a field that is not a number");
         }
     }
-    if (!columns) fail("is not a Corvane spectra recording");
-    const char* outside = keep ? " outside the loads' intervals" : "";
-    if (signal.spectra == 0)
-        fail(std::string(switched ? "holds no spectrum of the signal" : "holds no spectrum") + outside);
-    if (switched && reference.spectra == 0) fail(std::string("holds no spectrum of the reference") + outside);
-    for (const auto* f : {&s.frequency_Hz, &s.referenceFrequency_Hz})
-        for (std::size_t k = 1; k < f->size(); ++k)
-            if (!((*f)[k] > (*f)[k - 1])) fail("has channel frequencies that do not rise");
-    s.spectra = signal.spectra;
-    s.power = signal.Mean();
-    if (switched) {
-        s.referenceSpectra = reference.spectra;
-        s.referencePower = reference.Mean();
+
+    AveragedSpectrum Finish() {
+        if (!columns_) Fail("is not a Corvane spectra recording");
+        const char* outside = keep_ ? " outside the loads' intervals" : "";
+        if (signal_.spectra == 0)
+            Fail(std::string(switched_ ? "holds no spectrum of the signal" : "holds no spectrum") + outside);
+        if (switched_ && reference_.spectra == 0) Fail(std::string("holds no spectrum of the reference") + outside);
+        for (const auto* f : {&s_.frequency_Hz, &s_.referenceFrequency_Hz})
+            for (std::size_t k = 1; k < f->size(); ++k)
+                if (!((*f)[k] > (*f)[k - 1])) Fail("has channel frequencies that do not rise");
+        s_.spectra = signal_.spectra;
+        s_.power = signal_.Mean();
+        if (switched_) {
+            s_.referenceSpectra = reference_.spectra;
+            s_.referencePower = reference_.Mean();
+        }
+        for (const auto* p : {&s_.power, &s_.referencePower})
+            for (double v : *p)
+                if (!std::isfinite(v)) Fail("has a channel that is not finite");
+        return std::move(s_);
     }
-    for (const auto* p : {&s.power, &s.referencePower})
-        for (double v : *p)
-            if (!std::isfinite(v)) fail("has a channel that is not finite");
-    return s;
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw AnalysisError("The spectra \"" + name_ + "\" " + what + " (line " + std::to_string(lineNumber_) + ").");
+    }
+
+    void HeaderLine(std::string_view line) {
+        if (line.rfind(std::string(format::kFrequencies) + ",", 0) == 0)
+            s_.frequency_Hz = Frequencies(line);
+        else if (line.rfind(std::string(format::kReferenceFrequencies) + ",", 0) == 0)
+            s_.referenceFrequency_Hz = Frequencies(line);
+    }
+
+    void ColumnsLine(std::string_view line) {
+        switched_ = line.rfind(std::string(format::kSwitchedSpectraColumns) + ",", 0) == 0;
+        if (!switched_ && line.rfind(std::string(format::kSpectraColumns) + ",", 0) != 0)
+            Fail("is not a Corvane spectra recording");
+        if (s_.frequency_Hz.empty()) Fail("is not a Corvane spectra recording");
+        if (switched_ != !s_.referenceFrequency_Hz.empty() ||
+            (switched_ && s_.referenceFrequency_Hz.size() != s_.frequency_Hz.size()))
+            Fail("does not say the reference's channels of its switched spectra");
+        columns_ = true;
+        signal_.sum.assign(s_.frequency_Hz.size(), 0.0);
+        reference_.sum.assign(s_.frequency_Hz.size(), 0.0);
+    }
+
+    void Row(std::string_view line) {
+        const auto f = Fields(line);
+        const std::size_t first = switched_ ? 4 : 3;
+        if (f.size() != first + signal_.sum.size())
+            Fail("has a row of " + std::to_string(f.size()) + " fields, not " +
+                 std::to_string(first + signal_.sum.size()));
+        const std::optional<double> utc = ParseUtc(std::string(f[0]));
+        if (!utc) Fail("has a time that is not UTC as 2026-12-12T21:13:58.250Z");
+        if (switched_ && f[3] != format::kSignalTuning && f[3] != format::kReferenceTuning)
+            Fail("has a tuning that is neither signal nor reference");
+        if (keep_ && !keep_(Number(f[1]))) return;
+        const double weight = Number(f[2]);
+        if (!(weight >= 1 && weight < 1e12)) Fail("has a spectrum of no frames");
+        if (switched_ && f[3] == format::kReferenceTuning) {
+            reference_.Add(f, first, weight);
+            return;
+        }
+        signal_.Add(f, first, weight);
+        if (signal_.spectra == 1) s_.firstUtc_s = *utc;
+        s_.lastUtc_s = *utc;
+    }
+
+    const std::string& name_;
+    const SpectrumChoice& keep_;
+    AveragedSpectrum s_;
+    Sums signal_, reference_;
+    bool columns_ = false, switched_ = false;
+    std::size_t lineNumber_ = 0;
+};
+
+}  // namespace
+
+AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string& name, const SpectrumChoice& keep) {
+    SpectraReader reader(name, keep);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        reader.Line(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return reader.Finish();
 }
 
 AveragedSpectrum ReadSpectraRecording(const std::string& path, const SpectrumChoice& keep) {

@@ -121,11 +121,13 @@ int main(int argc, char** argv) {
     }
     if (duration > 0) plan.run.duration_s = duration;
     plan.run.recorder = std::string("corvane-record ") + kVersion;
-    if (plan.run.recording.raw)
-        std::cerr << "corvane-record: raw I/Q takes "
-                  << SizeText(RawBytesPerHour(plan.run.source.sampleRate_Hz,
-                                              plan.source == kRtlTcp ? SigmfType::kCu8 : SigmfType::kCf32le))
-                  << " an hour\n";
+    if (plan.run.recording.raw) try {
+            std::cerr << "corvane-record: raw I/Q takes "
+                      << SizeText(RawBytesPerHour(plan.run.source.sampleRate_Hz, NativeTypeOf(plan))) << " an hour\n";
+        } catch (const MeasureError& e) {
+            std::cerr << "corvane-record: " << e.Message() << "\n";
+            return kBadUsage;
+        }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -91,13 +91,11 @@ std::string WriteSetupJson(const Setup& setup, char decimalSeparator) {
     return doc.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }
 
-SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
-    if (const std::size_t bad = FirstNonUtf8(text); bad != std::string_view::npos)
-        Fail(name, "is not UTF-8 text (" + LineAndColumn(text, bad) + ").");
-    Json doc;
-    // Each object's keys so far, to say when one comes twice (JSON keeps the last silently).
-    std::vector<std::vector<std::string>> keys;
-    std::vector<std::string> twice;
+namespace {
+
+// The document, and the keys that came twice in one object (JSON keeps the last silently).
+Json ParseNotingDuplicates(std::string_view text, std::string_view name, std::vector<std::string>& twice) {
+    std::vector<std::vector<std::string>> keys;  // each open object's keys so far
     const Json::parser_callback_t noteDuplicates = [&](int, Json::parse_event_t event, Json& parsed) {
         if (event == Json::parse_event_t::object_start) keys.emplace_back();
         if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
@@ -112,7 +110,7 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
         return true;
     };
     try {
-        doc = Json::parse(text.begin(), text.end(), noteDuplicates);
+        return Json::parse(text.begin(), text.end(), noteDuplicates);
     } catch (const nlohmann::json::parse_error& e) {
         const std::size_t at = e.byte == 0 ? 0 : e.byte - 1;
         if (at >= text.size()) Fail(name, "ends too early: it is cut short or empty.");
@@ -121,6 +119,9 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
         // A number beyond what a double holds: no setup has one.
         Fail(name, "holds a number too large to read: it is not a Corvane setup.");
     }
+}
+
+void CheckFormatAndVersion(const Json& doc, std::string_view name) {
     if (!doc.is_object()) Fail(name, "does not hold a Corvane setup.");
     const Json& format = Member(doc, "format", Json::value_t::string, name, "a text");
     if (format.get<std::string>() != kSetupFormatName) Fail(name, "does not hold a Corvane setup.");
@@ -132,10 +133,10 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
     if (version->get<long long>() > kSetupFormatVersion || version->get<long long>() < 1)
         Fail(name, "was written in format version " + version->dump() + "; this Corvane reads version " +
                        std::to_string(kSetupFormatVersion) + " and older.");
+}
 
-    SetupFileContents contents{Setup::Initial(), '.', {}};
-    for (const std::string& key : twice)
-        contents.remarks.push_back("\"" + key + "\" was given more than once; the last was kept");
+// The main window's fields: each a text, unknown ones and missing ones remarked on.
+void ReadFields(const Json& doc, std::string_view name, SetupFileContents& contents) {
     const Json& fields = Member(doc, "fields", Json::value_t::object, name, "a set of fields");
     for (const auto& [key, value] : fields.items()) {
         const auto field = InputFieldNamed(key);
@@ -151,6 +152,10 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
     for (const InputFieldInfo& info : InputFields())
         if (!fields.contains(std::string(info.name)))
             contents.remarks.push_back("\"" + std::string(info.name) + "\" was missing and keeps its initial text");
+}
+
+// The decimal separator, the notes and the tools' texts, each optional.
+void ReadOptionalEntries(const Json& doc, std::string_view name, SetupFileContents& contents) {
     if (const auto separator = doc.find("decimalSeparator"); separator != doc.end()) {
         if (!separator->is_string() || (*separator != "." && *separator != ","))
             Fail(name, "gives its decimal separator as " + separator->dump() + "; it is \".\" or \",\".");
@@ -171,6 +176,21 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
         if (key != "format" && key != "version" && key != "decimalSeparator" && key != "fields" && key != "notes" &&
             key != "tools")
             contents.remarks.push_back("the unknown entry \"" + key + "\" was left out");
+}
+
+}  // namespace
+
+SetupFileContents ReadSetupJson(std::string_view text, std::string_view name) {
+    if (const std::size_t bad = FirstNonUtf8(text); bad != std::string_view::npos)
+        Fail(name, "is not UTF-8 text (" + LineAndColumn(text, bad) + ").");
+    std::vector<std::string> twice;
+    const Json doc = ParseNotingDuplicates(text, name, twice);
+    CheckFormatAndVersion(doc, name);
+    SetupFileContents contents{Setup::Initial(), '.', {}};
+    for (const std::string& key : twice)
+        contents.remarks.push_back("\"" + key + "\" was given more than once; the last was kept");
+    ReadFields(doc, name, contents);
+    ReadOptionalEntries(doc, name, contents);
     return contents;
 }
 

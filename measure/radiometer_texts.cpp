@@ -117,4 +117,6 @@ std::unique_ptr<SampleSource> MakeSource(const RadiometerPlan& plan) {
     return std::make_unique<RtlTcpSource>(plan.host, plan.port);
 }
 
+SigmfType NativeTypeOf(const RadiometerPlan& plan) { return MakeSource(plan)->NativeType(); }
+
 }  // namespace corvane::measure

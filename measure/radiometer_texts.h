@@ -33,6 +33,9 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
                             std::vector<TextProblem>& problems);
 // A new source as the plan says (the run makes one for every connection).
 std::unique_ptr<SampleSource> MakeSource(const RadiometerPlan& plan);
+// The raw type the plan's source delivers, as the source itself says it (NativeType): what its
+// raw I/Q is recorded as. Throws MeasureError for a recording that cannot be read.
+SigmfType NativeTypeOf(const RadiometerPlan& plan);
 
 // Where runs are recorded unless told otherwise: ~/Corvane/recordings/2026-12-12 (UTC date).
 std::string DefaultRecordingFolder(double utc_s);

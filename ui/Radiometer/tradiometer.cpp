@@ -184,10 +184,19 @@ void TRadiometer::ShowSourceKind() {
 void TRadiometer::ShowRawSize() {
     bool ok = false;
     const double rate = ui_->Rate->text().trimmed().replace(',', '.').toDouble(&ok) * 1e6;
-    const SigmfType type = ui_->Source->currentText() == kRtlTcp ? SigmfType::kCu8 : SigmfType::kCf32le;
-    ui_->RawSize->setText(ok && rate > 0 ? tr("Raw I/Q takes %1 an hour at this rate.")
-                                               .arg(QString::fromStdString(SizeText(RawBytesPerHour(rate, type))))
-                                         : QString());
+    RadiometerPlan plan;
+    plan.source = ui_->Source->currentText().toStdString();
+    plan.recording = ui_->Recording->text().trimmed().toStdString();
+    std::optional<SigmfType> type;
+    try {
+        type = NativeTypeOf(plan);
+    } catch (const MeasureError&) {
+        // A recording not yet chosen or not readable: its size is said once it is.
+    }
+    ui_->RawSize->setText(ok && rate > 0 && type
+                              ? tr("Raw I/Q takes %1 an hour at this rate.")
+                                    .arg(QString::fromStdString(SizeText(RawBytesPerHour(rate, *type))))
+                              : QString());
 }
 
 void TRadiometer::EnableInputs(bool enabled) {
