@@ -6,6 +6,8 @@
 #include <csignal>
 #include <fstream>
 
+#include "analysis/channel_averages.h"
+#include "analysis/power_recording.h"
 #include "loopback.h"
 #include "measure/radiometer_texts.h"
 
@@ -120,6 +122,51 @@ TEST(Recording, NumbersKeepTheirPointInAGermanLocale) {
     EXPECT_EQ(dot.run.source.sampleRate_Hz, 2.4e6);
     EXPECT_EQ(comma.run.source.sampleRate_Hz, 2.4e6);
     EXPECT_EQ(dot.run.source.centre_Hz, 1420.4e6);
+}
+
+// Texts a run is given (the source's name, a device string, a calibration written between the
+// rows) cannot add a line to a recording's header or end it early: each reads back as it was
+// given, and the start time and the rows stay as written.
+TEST(Recording, NoTextRewritesTheHeader) {
+    const std::vector<std::string> texts = {
+        "rtl_tcp\n# start_utc: 2030-01-01T00:00:00.000000Z",
+        "carriage\rreturn, commas, \"quotes\" and # hashes",
+        "a back\\slash\\n that is not a line break, a tab\there and a bell \a",
+        "\n\nutc,elapsed_s,power,adc_rms,clipped_fraction,samples,flags,lost_samples\n1,2,3",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        TemporaryFolder folder;
+        RunDescription run;
+        run.source = text;
+        run.calibration = text;
+        run.sampleRate_Hz = 1e6;
+        run.centre_Hz = 1420.4e6;
+        run.tau_s = 0.5;
+        run.channels = 4;
+        run.startUtc_s = 1.8e9;
+        std::string powerPath, spectraPath;
+        {
+            Recorder recorder(RecordingSettings{true, folder.Path().string(), false}, run);
+            recorder.WriteIntegration(Integration{0, 500000, 200.25, 10.0062, 0.0, 0});
+            recorder.WriteCalibration(text);
+            recorder.WriteIntegration(Integration{500000, 500000, 201.5, 10.04, 0.0, 0});
+            Spectrum spectrum;
+            spectrum.frames = 3;
+            spectrum.endIndex = 500000;
+            spectrum.power = {1, 2, 3, 4};
+            recorder.WriteSpectrum(spectrum);
+            powerPath = recorder.PowerPath();
+            spectraPath = analysis::SpectraPathOf(powerPath);
+        }
+        const analysis::PowerRecording r = analysis::ReadPowerRecording(powerPath);
+        EXPECT_EQ(r.header.at("source"), text);
+        EXPECT_EQ(r.header.at("calibration"), text);
+        EXPECT_DOUBLE_EQ(r.startUtc_s, 1.8e9);
+        ASSERT_EQ(r.readings.size(), 2u);
+        EXPECT_DOUBLE_EQ(r.readings[1].power, 201.5);
+        EXPECT_EQ(analysis::ReadSpectraRecording(spectraPath).spectra, 1u);
+    }
 }
 
 }  // namespace
