@@ -2,9 +2,8 @@
 #include "analysis/channel_averages.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "analysis/recording_file.h"
 #include "analysis/recording_format.h"
 #include "analysis/utc_time.h"
 #include "model/text_to_float.h"
@@ -161,10 +160,11 @@ AveragedSpectrum ParseSpectraRecording(std::string_view text, const std::string&
 }
 
 AveragedSpectrum ReadSpectraRecording(const std::string& path, const SpectrumChoice& keep) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw AnalysisError("The spectra \"" + path + "\" cannot be opened.");
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return ParseSpectraRecording(text, path, keep);
+    RecordingFile file(path, "spectra");
+    SpectraReader reader(path, keep);
+    std::string_view line;
+    while (file.NextLine(line)) reader.Line(line);
+    return reader.Finish();
 }
 
 std::string SpectraPathOf(const std::string& powerPath) {

@@ -32,7 +32,7 @@ std::tm Broken(double utc_s, long long& fraction, int decimals = 3) {
     return tm;
 }
 
-bool Digits(const std::string& text, std::size_t at, std::size_t n, int& value) {
+bool Digits(std::string_view text, std::size_t at, std::size_t n, int& value) {
     if (at + n > text.size()) return false;
     value = 0;
     for (std::size_t k = at; k < at + n; ++k) {
@@ -40,6 +40,24 @@ bool Digits(const std::string& text, std::size_t at, std::size_t n, int& value) 
         value = value * 10 + (text[k] - '0');
     }
     return true;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (H. Hinnant's
+// days_from_civil): what timegm() computes, without its time-zone machinery, for the millions
+// of rows a long recording has.
+long long DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int DaysInMonth(int y, int m) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : kDays[m - 1];
 }
 
 }  // namespace
@@ -68,7 +86,7 @@ std::string FormatUtcCompact(double utc_s) {
     return text;
 }
 
-std::optional<double> ParseUtc(const std::string& text) {
+std::optional<double> ParseUtc(std::string_view text) {
     int y, mo, d, h, mi, s;
     if (!Digits(text, 0, 4, y) || text.size() < 20 || text[4] != '-' || !Digits(text, 5, 2, mo) || text[7] != '-' ||
         !Digits(text, 8, 2, d) || text[10] != 'T' || !Digits(text, 11, 2, h) || text[13] != ':' ||
@@ -86,16 +104,8 @@ std::optional<double> ParseUtc(const std::string& text) {
     if (at + 1 != text.size() || text[at] != 'Z') return std::nullopt;
     // Recordings are made between 1970 and 2199; beyond, a double no longer keeps microseconds.
     if (y < 1970 || y > 2199 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 60) return std::nullopt;
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    const std::time_t t = ::timegm(&tm);
-    if (tm.tm_mday != d || tm.tm_mon != mo - 1) return std::nullopt;  // 30 February
-    return static_cast<double>(t) + fraction;
+    if (d > DaysInMonth(y, mo)) return std::nullopt;  // 30 February
+    return static_cast<double>(DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s) + fraction;
 }
 
 }  // namespace corvane::analysis

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane::analysis {
 
@@ -14,6 +15,6 @@ std::string FormatUtc(double utc_s, int decimals = 3);
 std::string FormatUtcCompact(double utc_s);
 // Reads "YYYY-MM-DDTHH:MM:SS[.fraction]Z" of the years 1970-2199; nothing for any other text or
 // an impossible date.
-std::optional<double> ParseUtc(const std::string& text);
+std::optional<double> ParseUtc(std::string_view text);
 
 }  // namespace corvane::analysis

@@ -1,8 +1,14 @@
 // What the analysis of a recording reads: the intervals and velocity ranges a user types, and
 // the spectra beside a power recording. Each bad text or file is refused with its reason.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "analysis/power_recording.h"
 #include "analysis/recording_analysis.h"
+#include "analysis/utc_time.h"
 
 namespace corvane::analysis {
 namespace {
@@ -111,6 +117,80 @@ TEST(SwitchedSpectra, BothTuningsAreAveragedApartOrRefused) {
         {"# frequency_Hz,1,2\nutc,elapsed_s,frames,tuning,ch0,ch1\n", "does not say the reference's channels"},
     };
     for (const auto& b : bad) ExpectRefused(b.text, b.says);
+}
+
+// What is not a recording is refused before it is read whole: a folder, a pipe that nobody
+// writes (no wait), an endless device (no unbounded memory), a line longer than any recording
+// has, and a file that is something else. Each says what it is.
+TEST(PowerRecording, WhatIsNotARecordingFileIsRefusedAtOnce) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("corvane-refusals-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "a-folder");
+    ASSERT_EQ(::mkfifo((folder / "a-pipe").c_str(), 0600), 0);
+    {
+        std::ofstream long_line(folder / "long-line.csv");
+        long_line << std::string(5 << 20, 'x') << "\n";
+        std::ofstream other(folder / "other.csv");
+        other << "name,address\nAda,London\n";
+    }
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {(folder / "a-folder").string(), "is a folder, not a file"},
+        {(folder / "a-pipe").string(), "is a pipe (FIFO), not a file"},
+        {"/dev/zero", "is a device, not a file"},
+        {(folder / "long-line.csv").string(), "has a line longer than 4 MiB"},
+        {(folder / "other.csv").string(), "is not a Corvane total-power recording (line 1)"},
+        {(folder / "missing.csv").string(), "cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadPowerRecording(c.path);
+            ADD_FAILURE() << c.path << " was read";
+        } catch (const AnalysisError& e) {
+            EXPECT_NE(e.Message().find(c.says), std::string::npos) << e.Message();
+        }
+        try {
+            ReadSpectraRecording(c.path);
+            ADD_FAILURE() << c.path << " was read as spectra";
+        } catch (const AnalysisError&) {
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Rows read back as written, however the file ends; times anywhere in the calendar the
+// recorder writes agree with the C library's own conversion.
+TEST(PowerRecording, RowsAndTimesReadBackAsWritten) {
+    const std::string text =
+        "# Corvane total-power recording (test)\n# start_utc: 2028-02-29T23:59:59.500000Z\n"
+        "utc,elapsed_s,power,adc_rms,clipped_fraction,samples,flags,lost_samples\n"
+        "2028-02-29T23:59:59.750Z,0.2500,200.25,10.0062,0,500000,,0\r\n"
+        "2028-03-01T00:00:00.000Z,0.5000,,,,0,gap,1200\n"
+        "2028-03-01T00:00:00.250Z,0.7500,1e3,22.3607,0.001,500000,clip,0";
+    const PowerRecording r = ParsePowerRecording(text, "r");
+    ASSERT_EQ(r.readings.size(), 2u);
+    EXPECT_EQ(r.gaps, 1);
+    EXPECT_DOUBLE_EQ(r.startUtc_s, 1835481599.5);  // date -u -d 2028-02-29T23:59:59 +%s
+    EXPECT_DOUBLE_EQ(r.readings[1].utc_s, 1835481600.25);
+    EXPECT_DOUBLE_EQ(r.readings[1].power, 1000);
+    EXPECT_DOUBLE_EQ(r.readings[1].clippedFraction, 0.001);
+    for (const char* bad : {"2027-02-29T00:00:00.000Z", "2026-13-01T00:00:00.000Z", "2026-12-13T24:00:00.000Z",
+                            "2026-12-13 00:00:00.000Z", "2026-12-13T00:00:00.000"})
+        EXPECT_FALSE(ParseUtc(bad)) << bad;
+    for (const char* bad : {"nan", "inf", " 1", "1;5", "0x10", ""}) {
+        try {
+            ParsePowerRecording(
+                "utc,elapsed_s,power,adc_rms,clipped_fraction,samples,flags,lost_samples\n"
+                "2026-12-13T00:00:00.000Z,0," +
+                    std::string(bad) + ",10,0,1,,0\n",
+                "r");
+            ADD_FAILURE() << bad;
+        } catch (const AnalysisError& e) {
+            EXPECT_NE(e.Message().find("not a number"), std::string::npos) << e.Message();
+        }
+    }
 }
 
 }  // namespace
