@@ -83,20 +83,31 @@ std::complex<double> SignalGenerator::Next() {
     return x * amplitude_;
 }
 
+namespace {
+
+// The 8-bit ADC of an RTL-SDR: the nearest of 256 steps, 127.5 steps being zero.
+std::uint8_t Quantised(double x) { return static_cast<std::uint8_t>(std::clamp(std::round(x), 0.0, 255.0)); }
+
+}  // namespace
+
 void SignalGenerator::NextBytes(std::span<std::uint8_t> iq) {
     const double middle = 127.5 + sky_.dcOffset;
     for (std::size_t k = 0; k + 1 < iq.size(); k += 2) {
         const std::complex<double> x = Next();
-        iq[k] = static_cast<std::uint8_t>(std::clamp(std::round(middle + x.real()), 0.0, 255.0));
-        iq[k + 1] = static_cast<std::uint8_t>(std::clamp(std::round(middle + x.imag()), 0.0, 255.0));
+        iq[k] = Quantised(middle + x.real());
+        iq[k + 1] = Quantised(middle + x.imag());
     }
 }
 
+// The same 8-bit samples as floats, as an RTL-SDR read through SoapySDR gives them: full scale
+// 1.0 is 128 steps. Quantised like the bytes, so that both simulated paths carry the ADC's
+// rounding noise (1/12 of a step squared per component) and calibrate alike.
 void SignalGenerator::NextFloats(std::span<std::complex<float>> iq) {
+    const double middle = 127.5 + sky_.dcOffset;
     for (auto& v : iq) {
         const std::complex<double> x = Next();
-        v = {static_cast<float>(std::clamp(x.real() / 128.0, -1.0, 1.0)),
-             static_cast<float>(std::clamp(x.imag() / 128.0, -1.0, 1.0))};
+        v = {static_cast<float>((Quantised(middle + x.real()) - 127.5) / 128.0),
+             static_cast<float>((Quantised(middle + x.imag()) - 127.5) / 128.0)};
     }
 }
 

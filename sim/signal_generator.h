@@ -45,7 +45,7 @@ public:
     // The next samples, continuing the stream; `skip` moves the clock on first (a gap).
     void Skip(std::uint64_t samples);
     void NextBytes(std::span<std::uint8_t> iq);          // cu8, two bytes a sample
-    void NextFloats(std::span<std::complex<float>> iq);  // full scale 1.0
+    void NextFloats(std::span<std::complex<float>> iq);  // the same 8-bit steps, full scale 1.0
     // The receiver tuned shift_Hz above where it started: the sky's line moves down by as much in
     // the band, the receiver's passband stays.
     void Retune(double shift_Hz);

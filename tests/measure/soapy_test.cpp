@@ -12,28 +12,34 @@
 namespace corvane::measure {
 namespace {
 
+// The simulated device quantises as an RTL-SDR's 8-bit ADC does, read through SoapySDR as
+// floats: noise of RMS sigma per component has mean power 2 (sigma^2 + 1/12), as through
+// rtl_tcp. At sigma = 1 the rounding adds 8 %, far beyond the scatter of a second's samples.
 TEST(Soapy, SimulatedNoiseHasTheRadiometersMeanPower) {
-    RunSettings settings;
-    settings.source.sampleRate_Hz = 1e6;
-    settings.tau_s = 0.01;
-    settings.duration_s = 1.0;
-    settings.channels = 1024;
-    settings.framesPerSpectrum = 16;
-    settings.recording.enabled = false;
-    RadiometerRun run([] { return std::make_unique<SoapySource>("driver=corvanesim,rms=8"); }, settings);
-    const auto s = testing::RunToEnd(run);
-    ASSERT_EQ(s->status.state, RunState::kFinished) << s->status.message;
-    EXPECT_EQ(s->status.source, "SoapySDR driver=corvanesim,rms=8");
-    const auto all = testing::AllIntegrations(*s);
-    ASSERT_GT(all.size(), 80u);
-    double sum = 0, n = 0;
-    for (const Integration& i : all) {
-        sum += i.power * static_cast<double>(i.samples);
-        n += static_cast<double>(i.samples);
+    for (const double rms : {1.0, 8.0}) {
+        SCOPED_TRACE(rms);
+        RunSettings settings;
+        settings.source.sampleRate_Hz = 1e6;
+        settings.tau_s = 0.01;
+        settings.duration_s = 1.0;
+        settings.channels = 1024;
+        settings.framesPerSpectrum = 16;
+        settings.recording.enabled = false;
+        const std::string device = "driver=corvanesim,rms=" + std::to_string(int(rms));
+        RadiometerRun run([&] { return std::make_unique<SoapySource>(device); }, settings);
+        const auto s = testing::RunToEnd(run);
+        ASSERT_EQ(s->status.state, RunState::kFinished) << s->status.message;
+        EXPECT_EQ(s->status.source, "SoapySDR " + device);
+        const auto all = testing::AllIntegrations(*s);
+        ASSERT_GT(all.size(), 80u);
+        double sum = 0, n = 0;
+        for (const Integration& i : all) {
+            sum += i.power * static_cast<double>(i.samples);
+            n += static_cast<double>(i.samples);
+        }
+        EXPECT_NEAR(sum / n / (2 * (rms * rms + 1.0 / 12.0)), 1.0, 3.0 / std::sqrt(n));
+        EXPECT_EQ(s->status.samplesLost, 0u);
     }
-    // Floats, not 8-bit samples: no quantisation noise, 2 sigma^2.
-    EXPECT_NEAR(sum / n / (2 * 64.0), 1.0, 3.0 / std::sqrt(n));
-    EXPECT_EQ(s->status.samplesLost, 0u);
 }
 
 // Switched through Soapy's setFrequency by +200 kHz: the signal's spectrum has the line 100 kHz
