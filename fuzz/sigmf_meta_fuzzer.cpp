@@ -1,12 +1,15 @@
-// libFuzzer target: any bytes as a SigMF recording's metadata. Every refusal is a MeasureError;
-// whatever is read must write back and read again to the same recording.
+// libFuzzer target: any bytes as a SigMF recording's metadata, and as a SigMF archive (a tar).
+// Every refusal is a MeasureError; metadata that is read must write back and read again to the
+// same recording, and an archive's members must lie inside it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "measure/measure_error.h"
 #include "measure/sigmf.h"
+#include "measure/sigmf_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvane::measure;
@@ -20,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (again.captures[k].sampleStart != meta.captures[k].sampleStart ||
                 again.captures[k].lostBefore != meta.captures[k].lostBefore)
                 std::abort();
+    } catch (const MeasureError&) {
+    }
+    try {
+        std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+        const SigmfArchive archive = ReadSigmfArchive(in, size, 4096);
+        if (archive.dataOffset > size || archive.dataSize > size - archive.dataOffset || archive.metaText.size() > 4096)
+            std::abort();
     } catch (const MeasureError&) {
     }
     return 0;

@@ -12,9 +12,38 @@ using analysis::ParseUtc;
 
 using nlohmann::json;
 
-std::size_t SampleBytes(SigmfType type) { return type == SigmfType::kCu8 ? 2 : 8; }
+namespace {
 
-const char* DatatypeName(SigmfType type) { return type == SigmfType::kCu8 ? "cu8" : "cf32_le"; }
+struct TypeInfo {
+    SigmfType type;
+    const char* name;
+    std::size_t bytes;  // of one complex sample
+    const char* scaling;
+};
+
+constexpr TypeInfo kTypes[] = {
+    {SigmfType::kCu8, "cu8", 2, "unsigned bytes b, read as b - 127.5 steps of the 8-bit ADC"},
+    {SigmfType::kCi8, "ci8", 2, "signed bytes b, read as b steps of the 8-bit ADC"},
+    {SigmfType::kCi16le, "ci16_le", 4, "16-bit integers v, read as v / 256 steps of the 8-bit ADC (full scale 128)"},
+    {SigmfType::kCf32le, "cf32_le", 8, "floats v, read as v x 128 steps of the 8-bit ADC (full scale 1.0 is 128)"},
+};
+
+const TypeInfo& InfoOf(SigmfType type) {
+    for (const TypeInfo& t : kTypes)
+        if (t.type == type) return t;
+    return kTypes[0];
+}
+
+// Corvane's own keys ("corvane:lost") are in the namespace of this extension.
+constexpr const char* kOwnExtension = "corvane";
+
+}  // namespace
+
+std::size_t SampleBytes(SigmfType type) { return InfoOf(type).bytes; }
+
+const char* DatatypeName(SigmfType type) { return InfoOf(type).name; }
+
+const char* ScalingText(SigmfType type) { return InfoOf(type).scaling; }
 
 namespace {
 
@@ -33,6 +62,36 @@ double PositiveNumber(const json& value, const std::string& name) {
     return v;
 }
 
+double NumberWithin(const json& value, const std::string& name, double low, double high, const char* range) {
+    const double v = PositiveNumber(value, name);
+    if (v < low || v > high) Broken("gives " + name + " as " + value.dump() + ", outside " + range);
+    return v;
+}
+
+SigmfType TypeNamed(const json& type) {
+    const std::string name = type.is_string() ? type.get<std::string>() : type.dump();
+    for (const TypeInfo& t : kTypes)
+        if (name == t.name) return t.type;
+    Broken("gives the data type \"" + name +
+           "\"; Corvane replays \"cu8\", \"ci8\", \"ci16_le\" and \"cf32_le\" recordings");
+}
+
+// An extension the file says it uses: read past when optional, refused by name when required.
+void CheckExtensions(const json& global) {
+    const auto extensions = global.find("core:extensions");
+    if (extensions == global.end()) return;
+    if (!extensions->is_array()) Broken("gives core:extensions as " + extensions->dump() + ", not a list");
+    for (const json& e : *extensions) {
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string())
+            Broken("has an entry of core:extensions without a name: " + e.dump());
+        const std::string name = e["name"].get<std::string>();
+        const auto optional = e.find("optional");
+        const bool required = optional == e.end() || !optional->is_boolean() || !optional->get<bool>();
+        if (required && name != kOwnExtension)
+            Broken("requires the extension \"" + name + "\", which Corvane does not read");
+    }
+}
+
 SigmfCapture ParseCapture(const json& c, std::size_t k) {
     const std::string where = "capture " + std::to_string(k + 1);
     if (!c.is_object()) Broken("has a " + where + " that is not an object");
@@ -40,7 +99,8 @@ SigmfCapture ParseCapture(const json& c, std::size_t k) {
     const json& start = Member(c, "core:sample_start", where);
     if (!start.is_number_unsigned()) Broken("gives core:sample_start of " + where + " as " + start.dump());
     capture.sampleStart = start.get<std::uint64_t>();
-    capture.frequency_Hz = PositiveNumber(Member(c, "core:frequency", where), "core:frequency of " + where);
+    capture.frequency_Hz = NumberWithin(Member(c, "core:frequency", where), "core:frequency of " + where, 1,
+                                        kMaxFrequency_Hz, "1 Hz to 1 THz");
     const json& datetime = Member(c, "core:datetime", where);
     const auto utc = datetime.is_string() ? ParseUtc(datetime.get<std::string>()) : std::nullopt;
     if (!utc)
@@ -63,15 +123,10 @@ SigmfMeta ParseSigmfMeta(const std::string& text) {
     const json& global = Member(doc, "global", "the file");
     if (!global.is_object()) Broken("has a \"global\" that is not an object");
     SigmfMeta meta;
-    const json& type = Member(global, "core:datatype", "\"global\"");
-    const std::string name = type.is_string() ? type.get<std::string>() : type.dump();
-    if (name == "cu8")
-        meta.type = SigmfType::kCu8;
-    else if (name == "cf32_le")
-        meta.type = SigmfType::kCf32le;
-    else
-        Broken("gives the data type \"" + name + "\"; Corvane replays \"cu8\" and \"cf32_le\" recordings");
-    meta.sampleRate_Hz = PositiveNumber(Member(global, "core:sample_rate", "\"global\""), "core:sample_rate");
+    meta.type = TypeNamed(Member(global, "core:datatype", "\"global\""));
+    meta.sampleRate_Hz = NumberWithin(Member(global, "core:sample_rate", "\"global\""), "core:sample_rate",
+                                      kMinSampleRate_Hz, kMaxSampleRate_Hz, "1 kS/s to 1 GS/s");
+    CheckExtensions(global);
     if (const auto d = global.find("core:description"); d != global.end() && d->is_string())
         meta.description = d->get<std::string>();
     const json& captures = Member(doc, "captures", "the file");
@@ -87,11 +142,13 @@ SigmfMeta ParseSigmfMeta(const std::string& text) {
 
 std::string SigmfMetaJson(const SigmfMeta& meta, const std::string& recorder) {
     json doc;
-    doc["global"] = {{"core:datatype", DatatypeName(meta.type)},
-                     {"core:sample_rate", meta.sampleRate_Hz},
-                     {"core:version", "1.0.0"},
-                     {"core:recorder", recorder},
-                     {"core:description", meta.description}};
+    doc["global"] = {
+        {"core:datatype", DatatypeName(meta.type)},
+        {"core:sample_rate", meta.sampleRate_Hz},
+        {"core:version", "1.0.0"},
+        {"core:recorder", recorder},
+        {"core:description", meta.description},
+        {"core:extensions", json::array({{{"name", kOwnExtension}, {"version", "1.0.0"}, {"optional", true}}})}};
     doc["captures"] = json::array();
     for (const SigmfCapture& c : meta.captures) {
         json capture = {{"core:sample_start", c.sampleStart},

@@ -8,9 +8,14 @@
 
 namespace corvane::measure {
 
+// The sample types a replay reads, each scaled to the steps of an RTL-SDR's 8-bit ADC so that a
+// level reads alike from any source: the full scale of an integer type's range, or 1.0 of a
+// float, is 128 steps.
 enum class SigmfType {
-    kCu8,    // interleaved unsigned bytes, exactly what an RTL-SDR delivers
-    kCf32le  // interleaved little-endian 32-bit floats, full scale 1.0
+    kCu8,     // interleaved unsigned bytes, exactly what an RTL-SDR delivers: b - 127.5
+    kCi8,     // interleaved signed bytes (HackRF and others): b
+    kCi16le,  // interleaved little-endian 16-bit integers: v / 256
+    kCf32le   // interleaved little-endian 32-bit floats, full scale 1.0: v x 128
 };
 
 struct SigmfCapture {
@@ -32,9 +37,18 @@ struct SigmfMeta {
 
 std::size_t SampleBytes(SigmfType type);
 const char* DatatypeName(SigmfType type);
+// How the type's values become 8-bit ADC steps, for the recordings' headers and the man page.
+const char* ScalingText(SigmfType type);
+
+// The rates and frequencies a replay accepts: anything an SDR can sample at, and no rate so low
+// or so high that a replay's integrations or spectra could not be sized from it.
+inline constexpr double kMinSampleRate_Hz = 1e3, kMaxSampleRate_Hz = 1e9;
+inline constexpr double kMaxFrequency_Hz = 1e12;
 
 // Reads the metadata of a recording from its JSON text. Throws MeasureError naming the field
-// that is missing, of the wrong kind or out of range.
+// that is missing, of the wrong kind or out of range. Keys of other namespaces are ignored; an
+// extension named in core:extensions that Corvane does not know is read past when it is marked
+// optional and refused, by its name, when it is required.
 SigmfMeta ParseSigmfMeta(const std::string& json);
 std::string SigmfMetaJson(const SigmfMeta& meta, const std::string& recorder);
 

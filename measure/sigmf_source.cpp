@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "measure/measure_error.h"
+#include "measure/sigmf_archive.h"
 
 namespace corvane::measure {
 
@@ -42,36 +43,102 @@ std::string ReadText(const std::string& path) {
 
 }  // namespace
 
-SigmfSource::SigmfSource(const std::string& path) : base_(SigmfBase(path)) {
-    const std::string metaPath = base_ + ".sigmf-meta";
-    try {
-        meta_ = ParseSigmfMeta(ReadText(metaPath));
-    } catch (const MeasureError& e) {
-        throw MeasureError("\"" + metaPath + "\": " + e.Message());
-    }
-    const std::string dataPath = base_ + ".sigmf-data";
-    const struct stat st = RegularFile(dataPath, "data file");
+SigmfSource::SigmfSource(const std::string& path) {
+    if (IsSigmfArchive(path))
+        OpenArchive(path);
+    else
+        OpenPair(path);
     const std::size_t size = SampleBytes(meta_.type);
-    samples_ = static_cast<std::uint64_t>(st.st_size) / size;
-    if (const auto extra = static_cast<std::uint64_t>(st.st_size) % size; extra != 0)
-        notice_ = "\"" + dataPath + "\" ends " + std::to_string(extra) +
+    samples_ = dataBytes_ / size;
+    if (samples_ == 0)
+        throw MeasureError(dataName_ + " holds not one whole sample of " + DatatypeName(meta_.type) + " (" +
+                           std::to_string(size) + " bytes)");
+    if (const auto extra = dataBytes_ % size; extra != 0)
+        notice_ = dataName_ + " ends " + std::to_string(extra) +
                   " bytes into a sample (the recording was cut short); the whole samples before it are replayed";
     const SigmfCapture& last = meta_.captures.back();
     if (last.sampleStart >= samples_ && meta_.captures.size() > 1)
-        throw MeasureError("\"" + dataPath + "\" is truncated: it holds " + std::to_string(samples_) +
+        throw MeasureError(dataName_ + " is truncated: it holds " + std::to_string(samples_) +
                            " samples, but capture " + std::to_string(meta_.captures.size()) + " starts at sample " +
                            std::to_string(last.sampleStart));
 }
 
-std::string SigmfSource::Describe() const { return "recording " + base_ + ".sigmf-meta"; }
+// The metadata and the data as two files side by side.
+void SigmfSource::OpenPair(const std::string& path) {
+    const std::string base = SigmfBase(path);
+    name_ = base + ".sigmf-meta";
+    try {
+        meta_ = ParseSigmfMeta(ReadText(name_));
+    } catch (const MeasureError& e) {
+        throw MeasureError("\"" + name_ + "\": " + e.Message());
+    }
+    dataPath_ = base + ".sigmf-data";
+    dataName_ = "\"" + dataPath_ + "\"";
+    dataBytes_ = static_cast<std::uint64_t>(RegularFile(dataPath_, "data file").st_size);
+}
+
+// Both in one tar: the samples are read where they lie in it.
+void SigmfSource::OpenArchive(const std::string& path) {
+    name_ = path;
+    const struct stat st = RegularFile(path, "archive");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw MeasureError("cannot open \"" + path + "\": " + std::strerror(errno));
+    SigmfArchive archive;
+    try {
+        archive = ReadSigmfArchive(in, static_cast<std::uint64_t>(st.st_size), kMetaLimit);
+        meta_ = ParseSigmfMeta(archive.metaText);
+    } catch (const MeasureError& e) {
+        throw MeasureError("\"" + path + "\" " + (archive.metaName.empty() ? "" : archive.metaName + ": ") +
+                           e.Message());
+    }
+    dataPath_ = path;
+    dataName_ = "\"" + archive.dataName + "\" in \"" + path + "\"";
+    dataOffset_ = archive.dataOffset;
+    dataBytes_ = archive.dataSize;
+}
+
+std::string SigmfSource::Describe() const { return "recording " + name_; }
 
 void SigmfSource::Start(const SourceSettings&) {
-    const std::string dataPath = base_ + ".sigmf-data";
-    data_.reset(std::fopen(dataPath.c_str(), "rb"));
-    if (!data_) throw MeasureError("cannot open \"" + dataPath + "\": " + std::strerror(errno));
+    data_.reset(std::fopen(dataPath_.c_str(), "rb"));
+    if (!data_) throw MeasureError("cannot open \"" + dataPath_ + "\": " + std::strerror(errno));
+    if (::fseeko(data_.get(), static_cast<off_t>(dataOffset_), SEEK_SET) != 0)
+        throw MeasureError("cannot read \"" + dataPath_ + "\": " + std::strerror(errno));
     position_ = 0;
     nextCapture_ = 1;
     bytes_.assign(65536 * SampleBytes(meta_.type), 0);
+}
+
+// In 8-bit ADC steps, whatever the type (sigmf.h says how each is scaled). Little-endian types are
+// read as this machine's own.
+Sample SigmfSource::SampleAt(std::size_t k) const {
+    float i = 0, q = 0;
+    switch (meta_.type) {
+        case SigmfType::kCu8:
+            i = static_cast<float>(bytes_[2 * k]) - 127.5f;
+            q = static_cast<float>(bytes_[2 * k + 1]) - 127.5f;
+            break;
+        case SigmfType::kCi8:
+            i = static_cast<float>(static_cast<std::int8_t>(bytes_[2 * k]));
+            q = static_cast<float>(static_cast<std::int8_t>(bytes_[2 * k + 1]));
+            break;
+        case SigmfType::kCi16le: {
+            std::int16_t v[2];
+            std::memcpy(v, &bytes_[4 * k], 4);
+            i = static_cast<float>(v[0]) / 256.0f;
+            q = static_cast<float>(v[1]) / 256.0f;
+            break;
+        }
+        case SigmfType::kCf32le: {
+            float v[2];
+            std::memcpy(v, &bytes_[8 * k], 8);
+            i = v[0] * 128.0f;
+            q = v[1] * 128.0f;
+            break;
+        }
+    }
+    if (!std::isfinite(i) || !std::isfinite(q)) i = q = kClipLevel;  // a broken float counts as clipped
+    return {i, q};
 }
 
 ReadResult SigmfSource::Read(std::span<Sample> out) {
@@ -101,22 +168,7 @@ ReadResult SigmfSource::Read(std::span<Sample> out) {
     if (got < want && std::ferror(data_.get()))
         throw MeasureError("cannot read " + Describe() + ": " + std::strerror(errno));
     if (got < want) samples_ = position_ + got;  // the file shrank under us: its end is here
-    for (std::size_t k = 0; k < got; ++k) {
-        float i, q;
-        if (meta_.type == SigmfType::kCu8) {
-            i = static_cast<float>(bytes_[2 * k]) - 127.5f;
-            q = static_cast<float>(bytes_[2 * k + 1]) - 127.5f;
-        } else {
-            float v[2];
-            std::memcpy(v, &bytes_[8 * k], 8);  // little-endian, as this machine
-            i = v[0] * 128.0f;
-            q = v[1] * 128.0f;
-        }
-        if (!std::isfinite(i) || !std::isfinite(q)) {  // a broken float counts as clipped
-            i = q = kClipLevel;
-        }
-        out[k] = {i, q};
-    }
+    for (std::size_t k = 0; k < got; ++k) out[k] = SampleAt(k);
     r.count = got;
     position_ += got;
     return r;

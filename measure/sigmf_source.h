@@ -1,4 +1,5 @@
-// Replay of a SigMF recording, so that any measurement can be run again from its file.
+// Replay of a SigMF recording (the metadata and data files, or both in one archive), so that any
+// measurement can be run again from its file.
 #pragma once
 
 #include <cstdio>
@@ -33,7 +34,14 @@ public:
     const std::string& Notice() const { return notice_; }
 
 private:
-    std::string base_;
+    void OpenPair(const std::string& path);
+    void OpenArchive(const std::string& path);
+    Sample SampleAt(std::size_t k) const;
+
+    std::string name_;      // the metadata's file, or the archive
+    std::string dataPath_;  // the file the samples are read from
+    std::string dataName_;  // the data, as messages name it
+    std::uint64_t dataOffset_ = 0, dataBytes_ = 0;
     SigmfMeta meta_;
     std::uint64_t samples_ = 0;
     std::string notice_;

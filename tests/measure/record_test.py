@@ -128,10 +128,10 @@ try:
     r = record("--soapy", "driver=nosuchdriver", "--out", os.path.join(work, "soapy"), timeout=20)
     check(r.returncode == 1 and 'no SoapySDR device matches "driver=nosuchdriver"' in r.stderr,
           "an unmatched device string: %d %r" % (r.returncode, r.stderr))
-    open(os.path.join(work, "broken.sigmf-meta"), "w").write('{"global": {"core:datatype": "ci16_le"}}')
+    open(os.path.join(work, "broken.sigmf-meta"), "w").write('{"global": {"core:datatype": "cu16_le"}}')
     open(os.path.join(work, "broken.sigmf-data"), "w").write("")
     r = record("--replay", os.path.join(work, "broken.sigmf-meta"), "--out", os.path.join(work, "replay"), timeout=20)
-    check(r.returncode == 1 and '"ci16_le"' in r.stderr, "a recording of a wrong type: %d %r" % (r.returncode, r.stderr))
+    check(r.returncode == 1 and '"cu16_le"' in r.stderr, "a recording of a wrong type: %d %r" % (r.returncode, r.stderr))
 
     # A disk that fills: a 1 MB tmpfs in a mount namespace of its own (root only; not inside a
     # chroot, where the namespace's mounts cannot be made private).

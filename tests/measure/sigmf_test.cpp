@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 
 #include "loopback.h"
 #include "measure/measure_error.h"
 #include "measure/sigmf.h"
+#include "measure/sigmf_archive.h"
 #include "measure/sigmf_source.h"
 
 namespace corvane::measure {
@@ -43,8 +45,17 @@ TEST(SigmfMeta, BrokenMetadataSaysWhatIsWrong) {
         {"{}", "has no \"global\""},
         {R"({"global": 5, "captures": []})", "\"global\" that is not an object"},
         {R"({"global": {"core:sample_rate": 1e6}, "captures": []})", "has no \"core:datatype\""},
-        {R"({"global": {"core:datatype": "ci16_le", "core:sample_rate": 1e6}})",
-         "\"ci16_le\"; Corvane replays \"cu8\" and \"cf32_le\""},
+        {R"({"global": {"core:datatype": "cu16_le", "core:sample_rate": 1e6}})",
+         "\"cu16_le\"; Corvane replays \"cu8\", \"ci8\", \"ci16_le\" and \"cf32_le\""},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e-300}})",
+         "core:sample_rate as 1e-300, outside 1 kS/s to 1 GS/s"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e12}})", "outside 1 kS/s to 1 GS/s"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6, "core:extensions": [{"name": "antenna", "version": "1.0.0", "optional": false}]}})",
+         "requires the extension \"antenna\""},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6, "core:extensions": "all"}})",
+         "core:extensions as \"all\", not a list"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 0, "core:frequency": 1e300, "core:datetime": "2026-12-12T21:00:00Z"}]})",
+         "core:frequency of capture 1 as 1e+300, outside 1 Hz to 1 THz"},
         {R"({"global": {"core:datatype": 8, "core:sample_rate": 1e6}})", "the data type \"8\""},
         {R"({"global": {"core:datatype": "cu8"}})", "has no \"core:sample_rate\""},
         {R"({"global": {"core:datatype": "cu8", "core:sample_rate": "fast"}})", "core:sample_rate as string"},
@@ -127,6 +138,113 @@ TEST_F(SigmfFiles, UnusableRecordingsAreRefusedWithAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        try {
+            SigmfSource source(c.path);
+            ADD_FAILURE() << "accepted";
+        } catch (const MeasureError& e) {
+            EXPECT_NE(e.Message().find(c.message), std::string::npos) << e.Message();
+        }
+    }
+}
+
+// Others' files: keys of other namespaces and optional extensions are read past, annotations
+// ignored; each sample type reads as the same steps of the 8-bit ADC.
+TEST_F(SigmfFiles, OthersFilesOfEveryTypeReadAsTheSameSteps) {
+    const struct {
+        const char* type;
+        std::vector<std::uint8_t> bytes;  // one sample: I = -64 steps, Q = +32 steps
+    } cases[] = {
+        {"cu8", {64, 160}},  // 63.5 and 159.5 would be exact; the nearest bytes are half a step off
+        {"ci8", {0xC0, 0x20}},
+        {"ci16_le", {0x00, 0xC0, 0x00, 0x20}},           // -16384 and 8192: full scale is 32768
+        {"cf32_le", {0, 0, 0, 0xBF, 0, 0, 0x80, 0x3E}},  // -0.5 and 0.25
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string meta = std::string(R"({"global": {"core:datatype": ")") + c.type +
+                                 R"(", "core:sample_rate": 250000, "core:version": "1.0.0",
+                 "core:extensions": [{"name": "antenna", "version": "1.0.0", "optional": true}],
+                 "antenna:gain": 20, "other:anything": {"nested": [1, 2]}},
+             "captures": [{"core:sample_start": 0, "core:frequency": 1420405752,
+                           "core:datetime": "2026-12-12T21:00:00Z", "other:note": "x"}],
+             "annotations": [{"core:sample_start": 0, "core:sample_count": 1, "core:label": "a"}]})";
+        const std::string base = (folder_.Path() / c.type).string();
+        std::ofstream(base + ".sigmf-meta") << meta;
+        {
+            std::ofstream data(base + ".sigmf-data", std::ios::binary);
+            data.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        }
+        SigmfSource source(base);
+        source.Start(SourceSettings{});
+        std::array<Sample, 4> out;
+        ASSERT_EQ(source.Read(out).count, 1u);
+        const bool cu8 = std::string(c.type) == "cu8";
+        EXPECT_FLOAT_EQ(out[0].real(), cu8 ? -63.5f : -64.0f);
+        EXPECT_FLOAT_EQ(out[0].imag(), cu8 ? 32.5f : 32.0f);
+    }
+    // A data file without one whole sample is refused, not replayed as an empty run.
+    const std::string base = (folder_.Path() / "short").string();
+    std::ofstream(base + ".sigmf-meta") << kGood;
+    std::ofstream(base + ".sigmf-data", std::ios::binary) << "x";
+    try {
+        SigmfSource source(base);
+        ADD_FAILURE() << "accepted";
+    } catch (const MeasureError& e) {
+        EXPECT_NE(e.Message().find("holds not one whole sample of cu8"), std::string::npos) << e.Message();
+    }
+}
+
+std::vector<Sample> ReplayWhole(SigmfSource& source) {
+    source.Start(SourceSettings{});
+    std::vector<Sample> all;
+    std::array<Sample, 4096> out;
+    while (!source.AtEnd()) {
+        const ReadResult r = source.Read(out);
+        all.insert(all.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.count));
+    }
+    return all;
+}
+
+// An archive replays as its pair does, whichever kind of tar holds it; what is not one, or holds
+// no recording, or was cut short, is refused.
+TEST_F(SigmfFiles, AnArchiveReplaysAsItsPairDoes) {
+    const auto folder = folder_.Path().string();
+    std::filesystem::create_directories(folder_.Path() / "rec");
+    std::filesystem::create_directories(folder_.Path() / "lonely");
+    const std::string base = Write("rec/rec", kGood, 2 * 1500);
+    std::ofstream(folder + "/lonely/lonely.sigmf-meta") << kGood;
+    SigmfSource pair(base);
+    const std::vector<Sample> expected = ReplayWhole(pair);
+    const auto tar = [&](const std::string& format, const std::string& member) {
+        const std::string archive = folder + "/" + format + "-" + member + ".sigmf";
+        const std::string command = "tar -C '" + folder + "' --format=" + format + " -cf '" + archive + "' " + member;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return archive;
+    };
+    for (const char* format : {"ustar", "gnu", "pax"}) {
+        SCOPED_TRACE(format);
+        SigmfSource source(tar(format, "rec"));
+        EXPECT_EQ(source.Meta().captures.size(), 2u);
+        EXPECT_EQ(ReplayWhole(source), expected);
+    }
+    const std::string cut = folder + "/cut.sigmf";
+    std::filesystem::copy_file(tar("pax", "rec"), cut);
+    {
+        std::ifstream in(cut, std::ios::binary);
+        const SigmfArchive whole = ReadSigmfArchive(in, std::filesystem::file_size(cut), 1 << 20);
+        std::filesystem::resize_file(cut, whole.dataOffset + 100);  // into the samples
+    }
+    const std::string plain = folder + "/plain.sigmf";
+    std::ofstream(plain) << std::string(2048, 'x');
+    const struct {
+        std::string path, message;
+    } refused[] = {
+        {plain, "is not a SigMF archive"},
+        {tar("ustar", "lonely"), "holds no SigMF recording"},
+        {cut, "runs past the archive's end"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
         try {
             SigmfSource source(c.path);
             ADD_FAILURE() << "accepted";
