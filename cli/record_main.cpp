@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "analysis/utc_time.h"
@@ -35,6 +36,140 @@ void OnSignal(int) { gStop = true; }
 
 std::string StatusLine(const RunStatus& s) { return FormatUtc(UtcNow_s(), 0) + "  " + StatusText(s); }
 
+struct Options {
+    std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, tau, channels, spectrum, out, switchBy,
+        switchEvery;
+    double duration = 0, statusEvery = 60;
+    bool raw = false;
+};
+
+void AddOptions(CLI::App& app, Options& o) {
+    app.set_version_flag("--version", std::string("corvane-record ") + kVersion);
+    app.add_option("SETUP", o.setupPath, "a setup file (.corvane) whose Radiometer settings to use");
+    auto* rtl = app.add_option("--rtl-tcp", o.rtlTcp, "an rtl_tcp server, HOST:PORT (default 127.0.0.1:1234)");
+    auto* soapy = app.add_option("--soapy", o.soapy, "a SoapySDR device, e.g. driver=rtlsdr");
+    auto* replay = app.add_option("--replay", o.replay, "a SigMF recording (.sigmf-meta) to measure again");
+    rtl->excludes(soapy)->excludes(replay);
+    soapy->excludes(replay);
+    app.add_option("--frequency", o.frequency, "centre frequency, MHz (default: the setup's, or 1420.405751768)");
+    app.add_option("--rate", o.rate, "sample rate, MS/s (default 2.4)");
+    app.add_option("--gain", o.gain, "tuner gain, dB (default automatic)");
+    app.add_option("--duration", o.duration, "seconds to measure (default: until SIGINT or SIGTERM)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--tau", o.tau, "integration time of each power row, s (default 1)");
+    app.add_option("--channels", o.channels, "channels of the spectrum, 256 to 65536 (default 4096)");
+    app.add_option("--spectrum", o.spectrum, "seconds averaged into each spectrum row (default 10)");
+    app.add_option("--out", o.out, "folder to record into (default ~/Corvane/recordings/DATE)");
+    app.add_option("--switch-by", o.switchBy,
+                   "frequency switching for a line: the reference centre's offset, MHz (default: no switching)");
+    app.add_option("--switch-every", o.switchEvery, "seconds on each centre when switching (default 2)");
+    app.add_flag("--raw", o.raw, "also record the raw I/Q as SigMF (2.4 MS/s is 17 GB an hour)");
+    app.add_option("--status-every", o.statusEvery, "seconds between status lines (default 60)")
+        ->check(CLI::PositiveNumber)
+        ->group("");
+}
+
+// The options given on the command line over the setup's Radiometer texts.
+void ApplyOptions(const Options& o, ToolTexts& texts) {
+    if (!o.rtlTcp.empty()) {
+        const auto colon = o.rtlTcp.rfind(':');
+        texts["radiometer.source"] = kRtlTcp;
+        texts["radiometer.host"] = o.rtlTcp.substr(0, colon);
+        if (colon != std::string::npos) texts["radiometer.port"] = o.rtlTcp.substr(colon + 1);
+    }
+    if (!o.soapy.empty()) {
+        texts["radiometer.source"] = kSoapy;
+        texts["radiometer.device"] = o.soapy;
+    }
+    if (!o.replay.empty()) {
+        texts["radiometer.source"] = kRecording;
+        texts["radiometer.recording"] = o.replay;
+    }
+    for (const auto& [key, value] : {std::pair{"radiometer.centre", &o.frequency},
+                                     {"radiometer.rate", &o.rate},
+                                     {"radiometer.gain", &o.gain},
+                                     {"radiometer.tau", &o.tau},
+                                     {"radiometer.channels", &o.channels},
+                                     {"radiometer.spectrum", &o.spectrum},
+                                     {"radiometer.folder", &o.out},
+                                     {"radiometer.switchBy", &o.switchBy},
+                                     {"radiometer.switchEvery", &o.switchEvery}})
+        if (!value->empty()) texts[key] = *value;
+    if (o.raw) texts["radiometer.raw"] = "yes";
+}
+
+// The run the setup and the options describe, or nothing when they do not make one (said on
+// standard error).
+std::optional<RadiometerPlan> PlanOf(const Options& o) {
+    ToolTexts texts;
+    std::string mainFrequency = "1420.405751768";
+    if (!o.setupPath.empty()) {
+        try {
+            const SetupFileContents contents = LoadSetupFile(o.setupPath);
+            texts = contents.setup.tools;
+            mainFrequency = contents.setup.Text(InputField::OprFreq);
+        } catch (const ESetupFile& e) {
+            std::cerr << "corvane-record: " << e.Message() << "\n";
+            return std::nullopt;
+        }
+    }
+    ApplyOptions(o, texts);
+    std::vector<TextProblem> problems;
+    RadiometerPlan plan = RadiometerOf(texts, mainFrequency, UtcNow_s(), problems);
+    for (const TextProblem& p : problems) std::cerr << "corvane-record: " << p.key << ": " << p.message << "\n";
+    if (!problems.empty()) return std::nullopt;
+    if (o.duration > 0) plan.run.duration_s = o.duration;
+    plan.run.recorder = std::string("corvane-record ") + kVersion;
+    if (plan.run.recording.raw) try {
+            std::cerr << "corvane-record: raw I/Q takes "
+                      << SizeText(RawBytesPerHour(plan.run.source.sampleRate_Hz, NativeTypeOf(plan))) << " an hour\n";
+        } catch (const MeasureError& e) {
+            std::cerr << "corvane-record: " << e.Message() << "\n";
+            return std::nullopt;
+        }
+    return plan;
+}
+
+// Runs until the run ends or a signal asks it to, with a status line every so often.
+void Follow(RadiometerRun& run, double statusEvery_s) {
+    const auto every =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(statusEvery_s));
+    bool announced = false;
+    auto nextStatus = std::chrono::steady_clock::now() + every;
+    while (!run.Ended()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto s = run.Latest();
+        if (gStop) run.RequestStop();
+        if (!announced && !s->status.recordingPath.empty()) {
+            announced = true;
+            std::cerr << "corvane-record: measuring " << s->status.source << ", recording into "
+                      << s->status.recordingPath << "\n";
+        }
+        if (!s->status.recordingError.empty()) run.RequestStop();  // a night not recorded is lost
+        if (std::chrono::steady_clock::now() >= nextStatus) {
+            nextStatus += every;
+            std::cerr << StatusLine(s->status) << "\n";
+        }
+    }
+    run.Wait();
+}
+
+// The last status line and how the run ended, as the exit status.
+int Ending(const RunStatus& s) {
+    std::cerr << StatusLine(s) << "\n";
+    if (s.state == RunState::kFailed) {
+        std::cerr << "corvane-record: " << s.message << "\n";
+        return kMeasurementFailed;
+    }
+    if (!s.recordingError.empty()) {
+        std::cerr << "corvane-record: " << s.recordingError << "\n";
+        return kMeasurementFailed;
+    }
+    std::cerr << "corvane-record: " << s.message << "; " << s.samplesReceived << " samples, " << s.samplesLost
+              << " lost\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,133 +177,26 @@ int main(int argc, char** argv) {
         "Measures total power and spectra from an SDR and records them, without a window.\n"
         "Exit status 0 when the run ended as asked, 1 on a measurement error, 2 on bad usage.",
         "corvane-record"};
-    app.set_version_flag("--version", std::string("corvane-record ") + kVersion);
-    std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, tau, channels, spectrum, out, switchBy,
-        switchEvery;
-    double duration = 0, statusEvery = 60;
-    bool raw = false;
-    app.add_option("SETUP", setupPath, "a setup file (.corvane) whose Radiometer settings to use");
-    auto* oRtl = app.add_option("--rtl-tcp", rtlTcp, "an rtl_tcp server, HOST:PORT (default 127.0.0.1:1234)");
-    auto* oSoapy = app.add_option("--soapy", soapy, "a SoapySDR device, e.g. driver=rtlsdr");
-    auto* oReplay = app.add_option("--replay", replay, "a SigMF recording (.sigmf-meta) to measure again");
-    oRtl->excludes(oSoapy)->excludes(oReplay);
-    oSoapy->excludes(oReplay);
-    app.add_option("--frequency", frequency, "centre frequency, MHz (default: the setup's, or 1420.405751768)");
-    app.add_option("--rate", rate, "sample rate, MS/s (default 2.4)");
-    app.add_option("--gain", gain, "tuner gain, dB (default automatic)");
-    app.add_option("--duration", duration, "seconds to measure (default: until SIGINT or SIGTERM)")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--tau", tau, "integration time of each power row, s (default 1)");
-    app.add_option("--channels", channels, "channels of the spectrum, 256 to 65536 (default 4096)");
-    app.add_option("--spectrum", spectrum, "seconds averaged into each spectrum row (default 10)");
-    app.add_option("--out", out, "folder to record into (default ~/Corvane/recordings/DATE)");
-    app.add_option("--switch-by", switchBy,
-                   "frequency switching for a line: the reference centre's offset, MHz (default: no switching)");
-    app.add_option("--switch-every", switchEvery, "seconds on each centre when switching (default 2)");
-    app.add_flag("--raw", raw, "also record the raw I/Q as SigMF (2.4 MS/s is 17 GB an hour)");
-    app.add_option("--status-every", statusEvery, "seconds between status lines (default 60)")
-        ->check(CLI::PositiveNumber)
-        ->group("");
+    Options options;
+    AddOptions(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : kBadUsage;
     }
-
-    ToolTexts texts;
-    std::string mainFrequency = "1420.405751768";
-    if (!setupPath.empty()) {
-        try {
-            const SetupFileContents contents = LoadSetupFile(setupPath);
-            texts = contents.setup.tools;
-            mainFrequency = contents.setup.Text(InputField::OprFreq);
-        } catch (const ESetupFile& e) {
-            std::cerr << "corvane-record: " << e.Message() << "\n";
-            return kBadUsage;
-        }
-    }
-    if (!rtlTcp.empty()) {
-        const auto colon = rtlTcp.rfind(':');
-        texts["radiometer.source"] = kRtlTcp;
-        texts["radiometer.host"] = rtlTcp.substr(0, colon);
-        if (colon != std::string::npos) texts["radiometer.port"] = rtlTcp.substr(colon + 1);
-    }
-    if (!soapy.empty()) {
-        texts["radiometer.source"] = kSoapy;
-        texts["radiometer.device"] = soapy;
-    }
-    if (!replay.empty()) {
-        texts["radiometer.source"] = kRecording;
-        texts["radiometer.recording"] = replay;
-    }
-    for (const auto& [key, value] : {std::pair{"radiometer.centre", &frequency},
-                                     {"radiometer.rate", &rate},
-                                     {"radiometer.gain", &gain},
-                                     {"radiometer.tau", &tau},
-                                     {"radiometer.channels", &channels},
-                                     {"radiometer.spectrum", &spectrum},
-                                     {"radiometer.folder", &out},
-                                     {"radiometer.switchBy", &switchBy},
-                                     {"radiometer.switchEvery", &switchEvery}})
-        if (!value->empty()) texts[key] = *value;
-    if (raw) texts["radiometer.raw"] = "yes";
-
-    std::vector<TextProblem> problems;
-    RadiometerPlan plan = RadiometerOf(texts, mainFrequency, UtcNow_s(), problems);
-    if (!problems.empty()) {
-        for (const TextProblem& p : problems) std::cerr << "corvane-record: " << p.key << ": " << p.message << "\n";
-        return kBadUsage;
-    }
-    if (duration > 0) plan.run.duration_s = duration;
-    plan.run.recorder = std::string("corvane-record ") + kVersion;
-    if (plan.run.recording.raw) try {
-            std::cerr << "corvane-record: raw I/Q takes "
-                      << SizeText(RawBytesPerHour(plan.run.source.sampleRate_Hz, NativeTypeOf(plan))) << " an hour\n";
-        } catch (const MeasureError& e) {
-            std::cerr << "corvane-record: " << e.Message() << "\n";
-            return kBadUsage;
-        }
+    const std::optional<RadiometerPlan> plan = PlanOf(options);
+    if (!plan) return kBadUsage;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
     try {
-        RadiometerRun run([plan] { return MakeSource(plan); }, plan.run);
+        RadiometerRun run([plan = *plan] { return MakeSource(plan); }, plan->run);
         run.Start();
-        bool announced = false;
-        auto nextStatus = std::chrono::steady_clock::now() + std::chrono::duration<double>(statusEvery);
-        while (!run.Ended()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const auto s = run.Latest();
-            if (gStop) run.RequestStop();
-            if (!announced && !s->status.recordingPath.empty()) {
-                announced = true;
-                std::cerr << "corvane-record: measuring " << s->status.source << ", recording into "
-                          << s->status.recordingPath << "\n";
-            }
-            if (!s->status.recordingError.empty()) run.RequestStop();  // a night not recorded is lost
-            if (std::chrono::steady_clock::now() >= nextStatus) {
-                nextStatus += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(statusEvery));
-                std::cerr << StatusLine(s->status) << "\n";
-            }
-        }
-        run.Wait();
-        const RunStatus s = run.Latest()->status;
-        std::cerr << StatusLine(s) << "\n";
-        if (s.state == RunState::kFailed) {
-            std::cerr << "corvane-record: " << s.message << "\n";
-            return kMeasurementFailed;
-        }
-        if (!s.recordingError.empty()) {
-            std::cerr << "corvane-record: " << s.recordingError << "\n";
-            return kMeasurementFailed;
-        }
-        std::cerr << "corvane-record: " << s.message << "; " << s.samplesReceived << " samples, " << s.samplesLost
-                  << " lost\n";
+        Follow(run, options.statusEvery);
+        return Ending(run.Latest()->status);
     } catch (const MeasureError& e) {
         std::cerr << "corvane-record: " << e.Message() << "\n";
         return kBadUsage;
     }
-    return 0;
 }

@@ -1,5 +1,6 @@
 #include "measure/radiometer_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -56,6 +57,16 @@ struct RadiometerRun::WriterItem {
     std::string calibration;
 };
 
+struct RadiometerRun::Acquisition {
+    std::unique_ptr<SampleSource> source;  // null between connections
+    std::unique_ptr<SampleClock> clock;    // live sources only
+    std::optional<SwitchingSchedule> schedule;
+    Tuning tuned = Tuning::kSignal;
+    bool started = false;  // a first connection has been made
+    bool live = true;
+    double lastData_s = 0;  // steady time of the last samples, or of the connection
+};
+
 RadiometerRun::RadiometerRun(SourceFactory factory, RunSettings settings)
     : factory_(std::move(factory)),
       settings_(std::move(settings)),
@@ -77,7 +88,7 @@ RadiometerRun::RadiometerRun(SourceFactory factory, RunSettings settings)
 }
 
 std::shared_ptr<const Snapshot> RadiometerRun::Latest() const {
-    std::lock_guard lock(snapshotMutex_);
+    Lock lock(snapshotMutex_);
     return snapshot_;
 }
 
@@ -105,7 +116,7 @@ void RadiometerRun::Wait() {
 }
 
 void RadiometerRun::SetState(RunState state, std::string message) {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     status_.state = state;
     status_.message = std::move(message);
 }
@@ -118,13 +129,39 @@ bool RadiometerRun::Sleep(double seconds) {
 
 // ---- acquisition -------------------------------------------------------------------------
 
-bool RadiometerRun::Connect(std::unique_ptr<SampleSource>& source, bool& started) {
+void RadiometerRun::Acquire() {
+    onAcquisition_.Assume();
+    Acquisition a;
+    while (!stop_) {
+        if (!a.source && !Open(a)) break;
+        ReadResult r;
+        const ReadOutcome outcome = ReadFrom(a, r);
+        if (outcome == ReadOutcome::kEnd) break;
+        if (outcome == ReadOutcome::kSamples && !Take(a, r)) break;
+    }
+    FinishAcquisition(a.source.get());
+}
+
+// Connects, or reconnects after a loss; false when the run ends here.
+bool RadiometerRun::Open(Acquisition& a) {
+    if (!Connect(a.source, a.started)) return false;
+    a.lastData_s = SteadyNow();
+    a.tuned = Tuning::kSignal;
+    if (a.started) {
+        if (a.clock) a.clock->Reconnected();
+        return true;
+    }
+    a.started = true;
+    return FirstConnection(a);
+}
+
+bool RadiometerRun::Connect(std::unique_ptr<SampleSource>& source, bool started) {
     double pause = 0.5;
     while (!stop_) {
         try {
             source = factory_();
             source->Start(settings_.source);
-            std::lock_guard lock(mutex_);
+            Lock lock(mutex_);
             status_.state = RunState::kRunning;
             status_.message.clear();
             if (!started) {
@@ -151,96 +188,89 @@ bool RadiometerRun::Connect(std::unique_ptr<SampleSource>& source, bool& started
     return false;
 }
 
-void RadiometerRun::Acquire() {
-    std::unique_ptr<SampleSource> source;
-    std::unique_ptr<SampleClock> clock;
-    std::optional<SwitchingSchedule> schedule;
-    Tuning tuned = Tuning::kSignal;
-    bool started = false;
-    bool live = true;
-    double lastData = 0;  // steady time of the last samples, or of the connection
-    while (!stop_) {
-        if (!source) {
-            const bool again = started;
-            if (!Connect(source, started)) break;
-            lastData = SteadyNow();
-            tuned = Tuning::kSignal;
-            if (again) {
-                if (clock) clock->Reconnected();
-            } else {
-                started = true;
-                live = source->Live();
-                rate_Hz_ = source->SampleRate_Hz();
-                durationSamples_ = std::isfinite(settings_.duration_s)
-                                       ? static_cast<std::uint64_t>(std::llround(settings_.duration_s * rate_Hz_))
-                                       : std::numeric_limits<std::uint64_t>::max();
-                if (live) clock = std::make_unique<SampleClock>(rate_Hz_, 131072);
-                if (settings_.switching.On()) {
-                    if (!live) {
-                        SetState(RunState::kFailed, source->Describe() +
-                                                        " cannot be frequency-switched: a recording holds the "
-                                                        "frequencies it was made at");
-                        break;
-                    }
-                    schedule.emplace(settings_.switching, rate_Hz_);
-                }
-                std::lock_guard lock(mutex_);
-                status_.startUtc_s = live ? std::numeric_limits<double>::quiet_NaN() : source->RecordedStart_s();
-                status_.recording = settings_.recording.enabled;
-                rawType_ = source->NativeType();
-            }
+// The first connection fixes the run's rate, its length in samples, its clock and what its raw
+// recording holds.
+bool RadiometerRun::FirstConnection(Acquisition& a) {
+    SampleSource& source = *a.source;
+    a.live = source.Live();
+    rate_Hz_ = source.SampleRate_Hz();
+    durationSamples_ = std::isfinite(settings_.duration_s)
+                           ? static_cast<std::uint64_t>(std::llround(settings_.duration_s * rate_Hz_))
+                           : std::numeric_limits<std::uint64_t>::max();
+    if (a.live) a.clock = std::make_unique<SampleClock>(rate_Hz_, 131072);
+    if (settings_.switching.On()) {
+        if (!a.live) {
+            SetState(RunState::kFailed, source.Describe() +
+                                            " cannot be frequency-switched: a recording holds the frequencies it "
+                                            "was made at");
+            return false;
         }
-        ReadResult r;
-        try {
-            if (schedule) Retune(*source, *schedule, tuned);
-            r = source->Read(scratch_);
-            // A device or server that keeps its connection but sends nothing is as good as gone
-            // (rtl_tcp itself drops a client that stops reading for 5 s).
-            if (live && r.count == 0 && SteadyNow() - lastData > settings_.silenceLimit_s)
-                throw SourceLost("no samples came for " + FormatFloat("%.0f", settings_.silenceLimit_s) + " s");
-        } catch (const SourceLost& e) {
-            CommitBlock();
-            source.reset();
-            SetState(RunState::kReconnecting, "Lost the source (" + e.Message() + "); reconnecting");
-            continue;
-        } catch (const MeasureError& e) {
-            SetState(RunState::kFailed, e.Message());
-            break;
-        }
-        const double now = SteadyNow();
-        if (r.count > 0) lastData = now;
-        if (r.count == 0) {
-            CommitBlock();  // a quiet moment: hand on what there is
-            if (!live && source->AtEnd()) {
-                SetState(RunState::kFinished, "the recording has ended");
-                break;
-            }
-            continue;
-        }
-        std::uint64_t lost = r.lostBefore;
-        if (live) {
-            if (!clock->Started()) {
-                std::lock_guard lock(mutex_);
-                status_.startUtc_s = UtcNow_s() - static_cast<double>(r.count) / rate_Hz_;
-            }
-            lost = clock->Arrived(r.count, now);
-        }
-        std::size_t count = r.count;
-        if (acquiredIndex_ + lost >= durationSamples_) {
-            SetState(RunState::kFinished, "the run has lasted its duration");
-            break;
-        }
-        count = static_cast<std::size_t>(std::min<std::uint64_t>(count, durationSamples_ - acquiredIndex_ - lost));
-        Deliver(std::span<const Sample>(scratch_.data(), count), lost, now, live);
-        if (acquiredIndex_ >= durationSamples_) {
-            SetState(RunState::kFinished, "the run has lasted its duration");
-            break;
-        }
+        a.schedule.emplace(settings_.switching, rate_Hz_);
     }
+    Lock lock(mutex_);
+    status_.startUtc_s = a.live ? std::numeric_limits<double>::quiet_NaN() : source.RecordedStart_s();
+    status_.recording = settings_.recording.enabled;
+    rawType_ = source.NativeType();
+    return true;
+}
+
+RadiometerRun::ReadOutcome RadiometerRun::ReadFrom(Acquisition& a, ReadResult& r) {
+    try {
+        if (a.schedule) Retune(*a.source, *a.schedule, a.tuned);
+        r = a.source->Read(scratch_);
+        // A device or server that keeps its connection but sends nothing is as good as gone
+        // (rtl_tcp itself drops a client that stops reading for 5 s).
+        if (a.live && r.count == 0 && SteadyNow() - a.lastData_s > settings_.silenceLimit_s)
+            throw SourceLost("no samples came for " + FormatFloat("%.0f", settings_.silenceLimit_s) + " s");
+    } catch (const SourceLost& e) {
+        CommitBlock();
+        a.source.reset();
+        SetState(RunState::kReconnecting, "Lost the source (" + e.Message() + "); reconnecting");
+        return ReadOutcome::kNothing;
+    } catch (const MeasureError& e) {
+        SetState(RunState::kFailed, e.Message());
+        return ReadOutcome::kEnd;
+    }
+    if (r.count > 0) return ReadOutcome::kSamples;
+    CommitBlock();  // a quiet moment: hand on what there is
+    if (!a.live && a.source->AtEnd()) {
+        SetState(RunState::kFinished, "the recording has ended");
+        return ReadOutcome::kEnd;
+    }
+    return ReadOutcome::kNothing;
+}
+
+// Hands the samples read on, up to the run's duration; false once the run has lasted it.
+bool RadiometerRun::Take(Acquisition& a, const ReadResult& r) {
+    const double now = SteadyNow();
+    a.lastData_s = now;
+    std::uint64_t lost = r.lostBefore;
+    if (a.live) {
+        if (!a.clock->Started()) {
+            Lock lock(mutex_);
+            status_.startUtc_s = UtcNow_s() - static_cast<double>(r.count) / rate_Hz_;
+        }
+        lost = a.clock->Arrived(r.count, now);
+    }
+    if (acquiredIndex_ + lost >= durationSamples_) {
+        SetState(RunState::kFinished, "the run has lasted its duration");
+        return false;
+    }
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(r.count, durationSamples_ - acquiredIndex_ - lost));
+    Deliver(std::span<const Sample>(scratch_.data(), count), lost, now, a.live);
+    if (acquiredIndex_ >= durationSamples_) {
+        SetState(RunState::kFinished, "the run has lasted its duration");
+        return false;
+    }
+    return true;
+}
+
+void RadiometerRun::FinishAcquisition(SampleSource* source) {
     CommitBlock();
     if (source) source->Stop();
     {
-        std::lock_guard lock(mutex_);
+        Lock lock(mutex_);
         if (status_.state != RunState::kFailed && status_.state != RunState::kFinished) {
             status_.state = RunState::kFinished;
             status_.message = "stopped";
@@ -302,7 +332,8 @@ void RadiometerRun::Deliver(std::span<const Sample> x, std::uint64_t lostBefore,
 // ---- processing --------------------------------------------------------------------------
 
 void RadiometerRun::Process() {
-    bool ready = false;
+    onProcessing_.Assume();
+    bool started = false;
     while (true) {
         const IqBlock* block = ring_.OldestBlock();
         if (!block) {
@@ -311,55 +342,73 @@ void RadiometerRun::Process() {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
-        if (!ready) {
-            ready = true;
-            std::lock_guard lock(mutex_);
-            const double rate = status_.sampleRate_Hz;
-            integrator_ = std::make_unique<PowerIntegrator>(
-                static_cast<std::uint64_t>(std::max(1.0, std::round(settings_.tau_s * rate))),
-                [this](const Integration& i) { OnIntegration(i); });
-            spectrometer_ =
-                std::make_unique<Spectrometer>(settings_.channels, settings_.framesPerSpectrum,
-                                               [this](std::shared_ptr<const Spectrum> s) { OnSpectrum(std::move(s)); });
-            spectrometer_->SetOverlap(settings_.halfOverlap);
-            if (settings_.switching.On()) {
-                schedule_.emplace(settings_.switching, rate);
-                reference_ = std::make_unique<Spectrometer>(
-                    settings_.channels, settings_.framesPerSpectrum,
-                    [this](std::shared_ptr<const Spectrum> s) { OnSpectrum(std::move(s)); });
-                reference_->SetOverlap(settings_.halfOverlap);
-                spectrometer_->SetTuning(Tuning::kSignal);
-                reference_->SetTuning(Tuning::kReference);
-            }
-            auto f = std::make_shared<std::vector<double>>(
-                ChannelFrequencies_Hz(settings_.channels, status_.centre_Hz, rate));
-            velocities_ = std::make_shared<const std::vector<double>>(ChannelVelocities_kms(*f));
-            frequencies_ = std::move(f);
+        if (!started) {
+            started = true;
+            StartProcessing();
         }
-        const std::span<const Sample> x(block->samples.data(), block->count);
-        received_ += block->count;
-        if (block->lostBefore > 0) {
-            lost_ += block->lostBefore;
-            ++gaps_;
-        }
-        const Sample dc = integrator_->Add(x, block->firstIndex, block->lostBefore);
-        AddToSpectra(x, dc, block->firstIndex, block->lostBefore);
-        if (recordRaw_) {
-            WriterItem item{WriterItem::Kind::kRaw, {}, {}, std::vector<Sample>(x.begin(), x.end()), block->firstIndex,
-                            block->lostBefore,      {}};
-            Queue(std::move(item));
-        }
-        processedEnd_ = block->firstIndex + block->count;
-        arrivals_.emplace_back(block->arrival_s, received_);
-        while (arrivals_.size() > 2 && arrivals_.front().first < block->arrival_s - 10.0) arrivals_.pop_front();
+        ProcessBlock(*block);
         ring_.Release();
     }
     Publish(true);
     {
-        std::lock_guard lock(queueMutex_);
+        Lock lock(queueMutex_);
         writerDone_ = true;
     }
     queueReady_.notify_one();
+}
+
+// With the first block the source's rate and centre are known: the integrator, the
+// spectrometers and the channels' frequencies follow from them.
+void RadiometerRun::StartProcessing() {
+    double rate = 0, centre = 0;
+    {
+        Lock lock(mutex_);
+        rate = status_.sampleRate_Hz;
+        centre = status_.centre_Hz;
+    }
+    integrator_ = std::make_unique<PowerIntegrator>(
+        static_cast<std::uint64_t>(std::max(1.0, std::round(settings_.tau_s * rate))), [this](const Integration& i) {
+            onProcessing_.Assume();
+            OnIntegration(i);
+        });
+    const auto spectrometer = [this] {
+        auto s = std::make_unique<Spectrometer>(settings_.channels, settings_.framesPerSpectrum,
+                                                [this](std::shared_ptr<const Spectrum> spectrum) {
+                                                    onProcessing_.Assume();
+                                                    OnSpectrum(std::move(spectrum));
+                                                });
+        s->SetOverlap(settings_.halfOverlap);
+        return s;
+    };
+    spectrometer_ = spectrometer();
+    if (settings_.switching.On()) {
+        schedule_.emplace(settings_.switching, rate);
+        reference_ = spectrometer();
+        spectrometer_->SetTuning(Tuning::kSignal);
+        reference_->SetTuning(Tuning::kReference);
+    }
+    auto f = std::make_shared<std::vector<double>>(ChannelFrequencies_Hz(settings_.channels, centre, rate));
+    velocities_ = std::make_shared<const std::vector<double>>(ChannelVelocities_kms(*f));
+    frequencies_ = std::move(f);
+}
+
+void RadiometerRun::ProcessBlock(const IqBlock& block) {
+    const std::span<const Sample> x(block.samples.data(), block.count);
+    received_ += block.count;
+    if (block.lostBefore > 0) {
+        lost_ += block.lostBefore;
+        ++gaps_;
+    }
+    const Sample dc = integrator_->Add(x, block.firstIndex, block.lostBefore);
+    AddToSpectra(x, dc, block.firstIndex, block.lostBefore);
+    if (recordRaw_) {
+        WriterItem item{WriterItem::Kind::kRaw, {}, {}, std::vector<Sample>(x.begin(), x.end()), block.firstIndex,
+                        block.lostBefore,       {}};
+        Queue(std::move(item));
+    }
+    processedEnd_ = block.firstIndex + block.count;
+    arrivals_.emplace_back(block.arrival_s, received_);
+    while (arrivals_.size() > 2 && arrivals_.front().first < block.arrival_s - 10.0) arrivals_.pop_front();
 }
 
 // With switching, each settled stretch of samples goes to its tuning's spectrometer. A gap ends
@@ -376,7 +425,10 @@ void RadiometerRun::AddToSpectra(std::span<const Sample> x, Sample dc, std::uint
         reference_->Add({}, dc, firstIndex, lostBefore);
         settledFrom_ = firstIndex + schedule_->SettleSamples();
     }
-    const auto settled = [this](std::uint64_t index) { return schedule_->NextSettled(std::max(index, settledFrom_)); };
+    const SwitchingSchedule& schedule = *schedule_;
+    const auto settled = [&schedule, from = settledFrom_](std::uint64_t index) {
+        return schedule.NextSettled(std::max(index, from));
+    };
     const std::uint64_t end = firstIndex + x.size();
     std::uint64_t at = settled(firstIndex);
     while (at < end) {
@@ -422,7 +474,7 @@ void RadiometerRun::Publish(bool force) {
     s->frequencies_Hz = frequencies_;
     s->velocities_kms = velocities_;
     {
-        std::lock_guard lock(mutex_);
+        Lock lock(mutex_);
         status_.samplesReceived = received_;
         status_.samplesLost = lost_;
         status_.gaps = gaps_;
@@ -434,7 +486,7 @@ void RadiometerRun::Publish(bool force) {
         status_.clippedFraction = last_.clippedFraction;
         s->status = status_;
     }
-    std::lock_guard lock(snapshotMutex_);
+    Lock lock(snapshotMutex_);
     snapshot_ = std::move(s);
 }
 
@@ -443,7 +495,7 @@ void RadiometerRun::Publish(bool force) {
 void RadiometerRun::Queue(WriterItem item) {
     if (!settings_.recording.enabled) return;
     {
-        std::lock_guard lock(queueMutex_);
+        Lock lock(queueMutex_);
         if (item.kind == WriterItem::Kind::kRaw) {
             if (queuedRawSamples_ + item.raw.size() > kRawBacklog) return;  // the next raw block carries the gap
             queuedRawSamples_ += item.raw.size();
@@ -453,83 +505,116 @@ void RadiometerRun::Queue(WriterItem item) {
     queueReady_.notify_one();
 }
 
+// The recording is opened with the first rows, when the source has said what it is: a
+// calibration noted before then waits for the file and goes in right after its header.
 void RadiometerRun::Write() {
-    bool opened = false;
-    double lastSync = SteadyNow();
+    onWriter_.Assume();
+    std::deque<WriterItem> held;
     std::uint64_t rawExpected = 0;  // the sample the raw recording should see next
-    while (true) {
-        std::deque<WriterItem> items;
-        bool done;
-        {
-            std::unique_lock lock(queueMutex_);
-            queueReady_.wait_for(lock, std::chrono::seconds(1), [this] { return writerDone_ || !queue_.empty(); });
-            items.swap(queue_);
-            queuedRawSamples_ = 0;
-            done = writerDone_;
-        }
-        if (settings_.recording.enabled && !opened && !items.empty()) {
+    double lastSync = SteadyNow();
+    bool opened = false, done = false;
+    const auto holdsRows = [](const std::deque<WriterItem>& items) {
+        return std::any_of(items.begin(), items.end(),
+                           [](const WriterItem& item) { return item.kind != WriterItem::Kind::kCalibration; });
+    };
+    while (!done) {
+        std::deque<WriterItem> items = NextItems(done);
+        if (!opened) {
+            items.insert(items.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
+            held.clear();
+            if (!holdsRows(items)) {
+                held.swap(items);
+                continue;
+            }
             opened = true;
-            RunDescription run;
-            {
-                std::lock_guard lock(mutex_);
-                run.source = status_.source;
-                run.centre_Hz = status_.centre_Hz;
-                run.sampleRate_Hz = status_.sampleRate_Hz;
-                run.startUtc_s = status_.startUtc_s;
-            }
-            run.tau_s = settings_.tau_s;
-            run.channels = settings_.channels;
-            run.framesPerSpectrum = settings_.framesPerSpectrum;
-            run.rawType = rawType_;
-            run.recorder = settings_.recorder;
-            run.calibration = settings_.calibration;
-            run.gain_dB = settings_.source.gain_dB;
-            run.switching = settings_.switching;
+            OpenRecording();
+        }
+        Record(items, rawExpected);
+        if (recorder_ && (done || SteadyNow() - lastSync > kSyncEvery_s)) {
             try {
-                recorder_ = std::make_unique<Recorder>(settings_.recording, run);
-                std::lock_guard lock(mutex_);
-                status_.recordingPath = recorder_->PowerPath();
-            } catch (const MeasureError& e) {
-                std::lock_guard lock(mutex_);
-                status_.recording = false;
-                status_.recordingError = e.Message();
-            }
-        }
-        try {
-            for (WriterItem& item : items) {
-                if (!recorder_) break;
-                switch (item.kind) {
-                    case WriterItem::Kind::kIntegration: recorder_->WriteIntegration(item.integration); break;
-                    case WriterItem::Kind::kSpectrum: recorder_->WriteSpectrum(*item.spectrum); break;
-                    case WriterItem::Kind::kCalibration: recorder_->WriteCalibration(item.calibration); break;
-                    case WriterItem::Kind::kRaw: {
-                        // Raw blocks dropped for a full backlog leave a hole the next one marks.
-                        const std::uint64_t lost = item.firstIndex - std::min(item.firstIndex, rawExpected);
-                        recorder_->WriteRaw(item.raw, item.firstIndex, std::max(lost, item.lostBefore));
-                        rawExpected = item.firstIndex + item.raw.size();
-                        break;
-                    }
-                }
-            }
-            if (recorder_ && (done || SteadyNow() - lastSync > kSyncEvery_s)) {
                 recorder_->Sync();
-                lastSync = SteadyNow();
+            } catch (const MeasureError& e) {
+                RecordingFailed(e);
             }
-            if (recorder_) {
-                std::lock_guard lock(mutex_);
-                status_.recordingBytes = recorder_->BytesWritten();
-            }
-        } catch (const MeasureError& e) {
-            recorder_.reset();
-            std::lock_guard lock(mutex_);
-            status_.recording = false;
-            status_.recordingError = e.Message();
+            lastSync = SteadyNow();
         }
-        if (done) break;
     }
     recorder_.reset();
-    Publish(true);  // the final picture carries the recording's last size and any error
+    // Processing has ended (writerDone_ was the last it set): its state is the writer's to read
+    // now, for the final picture with the recording's last size and any error.
+    onProcessing_.Assume();
+    Publish(true);
     ended_ = true;
+}
+
+std::deque<RadiometerRun::WriterItem> RadiometerRun::NextItems(bool& done) {
+    std::deque<WriterItem> items;
+    Lock lock(queueMutex_);
+    if (!writerDone_ && queue_.empty()) lock.WaitFor(queueReady_, std::chrono::seconds(1));
+    items.swap(queue_);
+    queuedRawSamples_ = 0;
+    done = writerDone_;
+    return items;
+}
+
+void RadiometerRun::OpenRecording() {
+    RunDescription run;
+    {
+        Lock lock(mutex_);
+        run.source = status_.source;
+        run.centre_Hz = status_.centre_Hz;
+        run.sampleRate_Hz = status_.sampleRate_Hz;
+        run.startUtc_s = status_.startUtc_s;
+        run.rawType = rawType_;
+    }
+    run.tau_s = settings_.tau_s;
+    run.channels = settings_.channels;
+    run.framesPerSpectrum = settings_.framesPerSpectrum;
+    run.recorder = settings_.recorder;
+    run.calibration = settings_.calibration;
+    run.gain_dB = settings_.source.gain_dB;
+    run.switching = settings_.switching;
+    try {
+        recorder_ = std::make_unique<Recorder>(settings_.recording, run);
+        Lock lock(mutex_);
+        status_.recordingPath = recorder_->PowerPath();
+    } catch (const MeasureError& e) {
+        RecordingFailed(e);
+    }
+}
+
+void RadiometerRun::Record(std::deque<WriterItem>& items, std::uint64_t& rawExpected) {
+    try {
+        for (WriterItem& item : items) {
+            if (!recorder_) return;
+            switch (item.kind) {
+                case WriterItem::Kind::kIntegration: recorder_->WriteIntegration(item.integration); break;
+                case WriterItem::Kind::kSpectrum: recorder_->WriteSpectrum(*item.spectrum); break;
+                case WriterItem::Kind::kCalibration: recorder_->WriteCalibration(item.calibration); break;
+                case WriterItem::Kind::kRaw: {
+                    // Raw blocks dropped for a full backlog leave a hole the next one marks.
+                    const std::uint64_t lost = item.firstIndex - std::min(item.firstIndex, rawExpected);
+                    recorder_->WriteRaw(item.raw, item.firstIndex, std::max(lost, item.lostBefore));
+                    rawExpected = item.firstIndex + item.raw.size();
+                    break;
+                }
+            }
+        }
+        if (recorder_) {
+            Lock lock(mutex_);
+            status_.recordingBytes = recorder_->BytesWritten();
+        }
+    } catch (const MeasureError& e) {
+        RecordingFailed(e);
+    }
+}
+
+// The recording stops, the measurement goes on, and the status says why.
+void RadiometerRun::RecordingFailed(const MeasureError& e) {
+    recorder_.reset();
+    Lock lock(mutex_);
+    status_.recording = false;
+    status_.recordingError = e.Message();
 }
 
 }  // namespace corvane::measure

@@ -10,7 +10,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,9 +17,11 @@
 
 #include "measure/block_ring.h"
 #include "measure/frequency_switching.h"
+#include "measure/measure_error.h"
 #include "measure/power.h"
 #include "measure/recording.h"
 #include "measure/sample_source.h"
+#include "measure/thread_roles.h"
 #include "measure/welch_average.h"
 
 namespace corvane::measure {
@@ -103,73 +104,110 @@ public:
 
 private:
     struct WriterItem;
-    void Acquire();
-    void Process();
-    void Write();
-    bool Connect(std::unique_ptr<SampleSource>& source, bool& started);
-    void Deliver(std::span<const Sample> x, std::uint64_t lostBefore, double now_s, bool live);
-    void CommitBlock();
-    void SetState(RunState state, std::string message);
-    void OnIntegration(const Integration& integration);
-    void OnSpectrum(std::shared_ptr<const Spectrum> spectrum);
-    void Retune(SampleSource& source, const SwitchingSchedule& schedule, Tuning& tuned);
-    void AddToSpectra(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore);
-    void Publish(bool force);
-    void Queue(WriterItem item);
-    bool Sleep(double seconds);
+    struct Acquisition;
+    enum class ReadOutcome { kSamples, kNothing, kEnd };
 
+    // Any thread.
+    void SetState(RunState state, std::string message) CORVANE_EXCLUDES(mutex_);
+    void Queue(WriterItem item) CORVANE_EXCLUDES(queueMutex_);
+
+    // The acquisition thread: reads the source into the ring.
+    void Acquire();
+    bool Open(Acquisition& a) CORVANE_REQUIRES(onAcquisition_);
+    bool Connect(std::unique_ptr<SampleSource>& source, bool started) CORVANE_REQUIRES(onAcquisition_);
+    bool FirstConnection(Acquisition& a) CORVANE_REQUIRES(onAcquisition_);
+    ReadOutcome ReadFrom(Acquisition& a, ReadResult& r) CORVANE_REQUIRES(onAcquisition_);
+    bool Take(Acquisition& a, const ReadResult& r) CORVANE_REQUIRES(onAcquisition_);
+    void Deliver(std::span<const Sample> x, std::uint64_t lostBefore, double now_s, bool live)
+        CORVANE_REQUIRES(onAcquisition_);
+    void CommitBlock() CORVANE_REQUIRES(onAcquisition_);
+    void Retune(SampleSource& source, const SwitchingSchedule& schedule, Tuning& tuned)
+        CORVANE_REQUIRES(onAcquisition_);
+    bool Sleep(double seconds) CORVANE_REQUIRES(onAcquisition_);
+    void FinishAcquisition(SampleSource* source) CORVANE_REQUIRES(onAcquisition_);
+
+    // The processing thread: turns blocks into integrations, spectra and snapshots.
+    void Process();
+    void StartProcessing() CORVANE_REQUIRES(onProcessing_);
+    void ProcessBlock(const IqBlock& block) CORVANE_REQUIRES(onProcessing_);
+    void AddToSpectra(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore)
+        CORVANE_REQUIRES(onProcessing_);
+    void OnIntegration(const Integration& integration) CORVANE_REQUIRES(onProcessing_);
+    void OnSpectrum(std::shared_ptr<const Spectrum> spectrum) CORVANE_REQUIRES(onProcessing_);
+    void Publish(bool force) CORVANE_REQUIRES(onProcessing_) CORVANE_EXCLUDES(mutex_, snapshotMutex_);
+
+    // The writer thread: records what processing queues.
+    void Write();
+    std::deque<WriterItem> NextItems(bool& done) CORVANE_EXCLUDES(queueMutex_);
+    void OpenRecording() CORVANE_REQUIRES(onWriter_) CORVANE_EXCLUDES(mutex_);
+    void Record(std::deque<WriterItem>& items, std::uint64_t& rawExpected) CORVANE_REQUIRES(onWriter_);
+    void RecordingFailed(const MeasureError& e) CORVANE_REQUIRES(onWriter_) CORVANE_EXCLUDES(mutex_);
+
+    ThreadRole onAcquisition_, onProcessing_, onWriter_;
+
+    // Fixed at construction.
     SourceFactory factory_;
     RunSettings settings_;
+    bool recordRaw_ = false;
+
     std::atomic<bool> stop_{false};
     std::atomic<bool> acquisitionDone_{false};
     std::atomic<bool> ended_{false};
     std::thread acquisition_, processing_, writer_;
 
-    // Acquisition only.
+    // Acquisition writes its blocks, processing reads them: the ring hands each over once.
     BlockRing ring_;
-    std::vector<Sample> scratch_;
-    IqBlock* block_ = nullptr;
-    std::uint64_t acquiredIndex_ = 0;
-    std::uint64_t pendingLost_ = 0;
-    double rate_Hz_ = 0;
-    std::uint64_t durationSamples_ = 0;
 
-    // Shared with the other threads, under mutex_ (never on the per-sample path).
-    mutable std::mutex mutex_;
-    RunStatus status_;
-    SigmfType rawType_ = SigmfType::kCu8;
+    std::vector<Sample> scratch_ CORVANE_GUARDED_BY(onAcquisition_);
+    IqBlock* block_ CORVANE_GUARDED_BY(onAcquisition_) = nullptr;
+    std::uint64_t acquiredIndex_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
+    std::uint64_t pendingLost_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
+    double rate_Hz_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
+    std::uint64_t durationSamples_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
 
-    // Processing only.
-    std::unique_ptr<PowerIntegrator> integrator_;
-    std::unique_ptr<Spectrometer> spectrometer_;
+    // What every thread reports, under mutex_ (never on the per-sample path).
+    mutable Mutex mutex_;
+    RunStatus status_ CORVANE_GUARDED_BY(mutex_);
+    SigmfType rawType_ CORVANE_GUARDED_BY(mutex_) = SigmfType::kCu8;
+
+    std::unique_ptr<PowerIntegrator> integrator_ CORVANE_GUARDED_BY(onProcessing_);
+    std::unique_ptr<Spectrometer> spectrometer_ CORVANE_GUARDED_BY(onProcessing_);
     // With frequency switching: the reference's spectrometer, and where each expects its next sample.
-    std::unique_ptr<Spectrometer> reference_;
-    std::optional<SwitchingSchedule> schedule_;
-    std::uint64_t signalNext_ = 0, referenceNext_ = 0;
-    std::uint64_t settledFrom_ = 0;  // no sample before this goes into a spectrum (after a gap)
-    std::vector<std::shared_ptr<const std::vector<Integration>>> frozen_;
-    std::vector<Integration> open_;
-    std::shared_ptr<const Spectrum> spectrum_, referenceSpectrum_;
-    std::shared_ptr<const std::vector<double>> frequencies_, velocities_;
-    std::uint64_t received_ = 0, lost_ = 0, gaps_ = 0, processedEnd_ = 0;
-    Integration last_;
+    std::unique_ptr<Spectrometer> reference_ CORVANE_GUARDED_BY(onProcessing_);
+    std::optional<SwitchingSchedule> schedule_ CORVANE_GUARDED_BY(onProcessing_);
+    std::uint64_t signalNext_ CORVANE_GUARDED_BY(onProcessing_) = 0;
+    std::uint64_t referenceNext_ CORVANE_GUARDED_BY(onProcessing_) = 0;
+    // No sample before this goes into a spectrum (after a gap).
+    std::uint64_t settledFrom_ CORVANE_GUARDED_BY(onProcessing_) = 0;
+    std::vector<std::shared_ptr<const std::vector<Integration>>> frozen_ CORVANE_GUARDED_BY(onProcessing_);
+    std::vector<Integration> open_ CORVANE_GUARDED_BY(onProcessing_);
+    std::shared_ptr<const Spectrum> spectrum_ CORVANE_GUARDED_BY(onProcessing_);
+    std::shared_ptr<const Spectrum> referenceSpectrum_ CORVANE_GUARDED_BY(onProcessing_);
+    std::shared_ptr<const std::vector<double>> frequencies_ CORVANE_GUARDED_BY(onProcessing_);
+    std::shared_ptr<const std::vector<double>> velocities_ CORVANE_GUARDED_BY(onProcessing_);
+    std::uint64_t received_ CORVANE_GUARDED_BY(onProcessing_) = 0;
+    std::uint64_t lost_ CORVANE_GUARDED_BY(onProcessing_) = 0;
+    std::uint64_t gaps_ CORVANE_GUARDED_BY(onProcessing_) = 0;
+    std::uint64_t processedEnd_ CORVANE_GUARDED_BY(onProcessing_) = 0;
+    Integration last_ CORVANE_GUARDED_BY(onProcessing_);
     // (steady time, samples so far) over the last ten seconds: samples come in whole buffers, so
     // a shorter span would be off by a buffer in a few per cent.
-    std::deque<std::pair<double, std::uint64_t>> arrivals_;
-    double lastPublish_ = 0;
+    std::deque<std::pair<double, std::uint64_t>> arrivals_ CORVANE_GUARDED_BY(onProcessing_);
+    double lastPublish_ CORVANE_GUARDED_BY(onProcessing_) = 0;
+
     // The newest snapshot. A mutex held for a pointer's copy, not std::atomic<shared_ptr>, whose
     // lock bit ThreadSanitizer cannot see.
-    mutable std::mutex snapshotMutex_;
-    std::shared_ptr<const Snapshot> snapshot_;
+    mutable Mutex snapshotMutex_;
+    std::shared_ptr<const Snapshot> snapshot_ CORVANE_GUARDED_BY(snapshotMutex_);
 
-    // The writer and its queue.
-    std::mutex queueMutex_;
+    // The writer's queue, filled by processing and by NoteCalibration.
+    Mutex queueMutex_;
     std::condition_variable queueReady_;
-    std::deque<WriterItem> queue_;
-    std::size_t queuedRawSamples_ = 0;
-    bool writerDone_ = false;
-    std::unique_ptr<Recorder> recorder_;
-    bool recordRaw_ = false;
+    std::deque<WriterItem> queue_ CORVANE_GUARDED_BY(queueMutex_);
+    std::size_t queuedRawSamples_ CORVANE_GUARDED_BY(queueMutex_) = 0;
+    bool writerDone_ CORVANE_GUARDED_BY(queueMutex_) = false;
+
+    std::unique_ptr<Recorder> recorder_ CORVANE_GUARDED_BY(onWriter_);
 };
 
 const char* RunStateName(RunState state);

@@ -124,6 +124,30 @@ TEST(Recording, NumbersKeepTheirPointInAGermanLocale) {
     EXPECT_EQ(dot.run.source.centre_Hz, 1420.4e6);
 }
 
+// A calibration noted before the source has answered waits for the recording's header: the file
+// still says what was measured, at what rate and from when, and the calibration holds from the
+// first row.
+TEST(Recording, ACalibrationNotedBeforeTheFirstSamplesWaitsForTheFile) {
+    ServedSky sky(Quiet());
+    TemporaryFolder folder;
+    const auto slowToAnswer = [connect = sky.Factory()] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return connect();
+    };
+    RadiometerRun run(slowToAnswer, Recorded(folder.Path(), 0.5));
+    run.NoteCalibration("Tsys 120 K from hot and cold loads");
+    run.Start();
+    run.Wait();
+    const auto s = run.Latest();
+    ASSERT_TRUE(s->status.recordingError.empty()) << s->status.recordingError;
+    const analysis::PowerRecording r = analysis::ReadPowerRecording(s->status.recordingPath);
+    EXPECT_EQ(r.header.at("calibration"), "Tsys 120 K from hot and cold loads");
+    EXPECT_EQ(r.header.at("source"), "rtl_tcp 127.0.0.1:" + std::to_string(sky.Port()));
+    EXPECT_DOUBLE_EQ(std::stod(r.header.at("sample_rate_Hz")), 1.024e6);
+    EXPECT_GT(r.startUtc_s, 1.7e9);
+    EXPECT_GT(r.readings.size(), 5u);
+}
+
 // Texts a run is given (the source's name, a device string, a calibration written between the
 // rows) cannot add a line to a recording's header or end it early: each reads back as it was
 // given, and the start time and the rows stay as written.
