@@ -77,6 +77,8 @@ RadiometerRun::RadiometerRun(SourceFactory factory, RunSettings settings)
     if (settings_.channels < kMinChannels || settings_.channels > kMaxChannels)
         throw MeasureError("a spectrum has 256 to 65 536 channels, not " + std::to_string(settings_.channels));
     if (settings_.framesPerSpectrum < 1) throw MeasureError("a spectrum averages at least one frame");
+    if (!(settings_.spectrum_s >= 0) || !std::isfinite(settings_.spectrum_s))
+        throw MeasureError("a spectrum averages a number of seconds");
     if (!(settings_.duration_s > 0)) throw MeasureError("a run lasts more than 0 seconds");
     if (settings_.switching.On()) {
         if (!std::isfinite(settings_.switching.offset_Hz) || std::abs(settings_.switching.offset_Hz) > 1e9)
@@ -211,6 +213,9 @@ bool RadiometerRun::FirstConnection(Acquisition& a) {
     status_.startUtc_s = a.live ? std::numeric_limits<double>::quiet_NaN() : source.RecordedStart_s();
     status_.recording = settings_.recording.enabled;
     rawType_ = source.NativeType();
+    framesPerSpectrum_ = settings_.spectrum_s > 0
+                             ? FramesPerSpectrum(settings_.spectrum_s, rate_Hz_, settings_.channels)
+                             : settings_.framesPerSpectrum;
     return true;
 }
 
@@ -361,18 +366,20 @@ void RadiometerRun::Process() {
 // spectrometers and the channels' frequencies follow from them.
 void RadiometerRun::StartProcessing() {
     double rate = 0, centre = 0;
+    std::size_t frames = 0;
     {
         Lock lock(mutex_);
         rate = status_.sampleRate_Hz;
         centre = status_.centre_Hz;
+        frames = framesPerSpectrum_;
     }
     integrator_ = std::make_unique<PowerIntegrator>(
         static_cast<std::uint64_t>(std::max(1.0, std::round(settings_.tau_s * rate))), [this](const Integration& i) {
             onProcessing_.Assume();
             OnIntegration(i);
         });
-    const auto spectrometer = [this] {
-        auto s = std::make_unique<Spectrometer>(settings_.channels, settings_.framesPerSpectrum,
+    const auto spectrometer = [this, frames] {
+        auto s = std::make_unique<Spectrometer>(settings_.channels, frames,
                                                 [this](std::shared_ptr<const Spectrum> spectrum) {
                                                     onProcessing_.Assume();
                                                     OnSpectrum(std::move(spectrum));
@@ -566,10 +573,10 @@ void RadiometerRun::OpenRecording() {
         run.sampleRate_Hz = status_.sampleRate_Hz;
         run.startUtc_s = status_.startUtc_s;
         run.rawType = rawType_;
+        run.framesPerSpectrum = framesPerSpectrum_;
     }
     run.tau_s = settings_.tau_s;
     run.channels = settings_.channels;
-    run.framesPerSpectrum = settings_.framesPerSpectrum;
     run.recorder = settings_.recorder;
     run.calibration = settings_.calibration;
     run.gain_dB = settings_.source.gain_dB;

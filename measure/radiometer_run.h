@@ -31,6 +31,9 @@ struct RunSettings {
     double tau_s = 0.1;
     std::size_t channels = 4096;
     std::size_t framesPerSpectrum = 1024;
+    // When above 0, the time each spectrum averages: its frames follow from the rate the source
+    // delivers (a recording's own), not from the rate asked for.
+    double spectrum_s = 0;
     bool halfOverlap = true;  // Hann frames overlapping by half; false for independent frames
     RecordingSettings recording;
     double duration_s = std::numeric_limits<double>::infinity();  // of samples, gaps included
@@ -169,6 +172,7 @@ private:
     mutable Mutex mutex_;
     RunStatus status_ CORVANE_GUARDED_BY(mutex_);
     SigmfType rawType_ CORVANE_GUARDED_BY(mutex_) = SigmfType::kCu8;
+    std::size_t framesPerSpectrum_ CORVANE_GUARDED_BY(mutex_) = 0;
 
     std::unique_ptr<PowerIntegrator> integrator_ CORVANE_GUARDED_BY(onProcessing_);
     std::unique_ptr<Spectrometer> spectrometer_ CORVANE_GUARDED_BY(onProcessing_);

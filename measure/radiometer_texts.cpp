@@ -23,11 +23,6 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-std::size_t FramesFor(double seconds, double rate_Hz, std::size_t channels) {
-    const double hop = static_cast<double>(channels) / 2.0;
-    return static_cast<std::size_t>(std::max(1.0, std::round((seconds * rate_Hz - hop) / hop)));
-}
-
 std::string DefaultRecordingFolder(double utc_s) {
     const char* home = std::getenv("HOME");
     const std::string day = FormatUtc(utc_s, 0).substr(0, 10);
@@ -100,7 +95,8 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
     if (std::round(channels) != channels) r.Problem("radiometer.channels", "the number of channels is a whole number");
     run.tau_s = r.Within("radiometer.tau", 0.001, 3600, 1, "an integration time from 0.001 to 3600 s");
     const double spectrum = r.Within("radiometer.spectrum", 0.001, 3600, 10, "a spectrum average from 0.001 to 3600 s");
-    run.framesPerSpectrum = FramesFor(spectrum, run.source.sampleRate_Hz, run.channels);
+    run.spectrum_s = spectrum;
+    run.framesPerSpectrum = FramesPerSpectrum(spectrum, run.source.sampleRate_Hz, run.channels);
     run.recording.folder = text("radiometer.folder");
     if (run.recording.folder.empty()) run.recording.folder = DefaultRecordingFolder(nowUtc_s);
     const std::string raw = text("radiometer.raw");

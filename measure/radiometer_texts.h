@@ -39,7 +39,5 @@ SigmfType NativeTypeOf(const RadiometerPlan& plan);
 
 // Where runs are recorded unless told otherwise: ~/Corvane/recordings/2026-12-12 (UTC date).
 std::string DefaultRecordingFolder(double utc_s);
-// Frames of N channels, overlapping by half, that fill the given time at the given rate.
-std::size_t FramesFor(double seconds, double rate_Hz, std::size_t channels);
 
 }  // namespace corvane::measure

@@ -65,6 +65,11 @@ std::vector<double> ChannelVelocities_kms(const std::vector<double>& frequencies
     return v;
 }
 
+std::size_t FramesPerSpectrum(double seconds, double rate_Hz, std::size_t channels) {
+    const double hop = static_cast<double>(channels) / 2.0;
+    return static_cast<std::size_t>(std::max(1.0, std::round((seconds * rate_Hz - hop) / hop)));
+}
+
 Spectrometer::Spectrometer(std::size_t channels, std::size_t framesPerSpectrum, Sink sink)
     : n_(channels), k_(framesPerSpectrum), sink_(std::move(sink)), hop_(channels / 2) {
     if (channels < kMinChannels || channels > kMaxChannels)

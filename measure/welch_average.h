@@ -30,6 +30,9 @@ struct Spectrum {
 std::vector<double> ChannelFrequencies_Hz(std::size_t channels, double centre_Hz, double sampleRate_Hz);
 std::vector<double> ChannelVelocities_kms(const std::vector<double>& frequencies_Hz);
 
+// Frames of N channels, overlapping by half, that fill the given time at the given rate.
+std::size_t FramesPerSpectrum(double seconds, double rate_Hz, std::size_t channels);
+
 class Spectrometer {
 public:
     using Sink = std::function<void(std::shared_ptr<const Spectrum>)>;

@@ -243,5 +243,38 @@ TEST(Loopback, DisconnectOrSilenceLeavesAGapAndReplayGivesTheSameIntegrations) {
     }
 }
 
+// A replay that is not told the recording's rate (the plan's default stands) still averages its
+// integrations and spectra over the live run's times: the rate is the recording's own, and the
+// spectra come out as the live run made them.
+TEST(Loopback, AReplayAveragesOverTheLiveRunsTimesWhateverRateItWasAskedFor) {
+    for (const double rate : {0.25e6, 1.024e6, 2.4e6}) {
+        SCOPED_TRACE(rate);
+        ServedSky sky(Sky(rate, 10.0));
+        TemporaryFolder folder;
+        RunSettings settings = Measure(rate, 0.05, 1.0, folder.Path());
+        settings.spectrum_s = 0.2;
+        settings.recording.raw = true;
+        RadiometerRun live(sky.Factory(), settings);
+        const auto made = RunToEnd(live);
+        ASSERT_EQ(made->status.state, RunState::kFinished) << made->status.message;
+        ASSERT_EQ(made->status.samplesLost, 0u);
+        ASSERT_TRUE(made->spectrum);
+
+        const std::string base = made->status.recordingPath.substr(0, made->status.recordingPath.size() - 10);
+        RunSettings asked = settings;
+        asked.recording.enabled = false;
+        asked.source.sampleRate_Hz = rate == 2.4e6 ? 1.024e6 : 2.4e6;
+        asked.framesPerSpectrum = FramesPerSpectrum(asked.spectrum_s, asked.source.sampleRate_Hz, asked.channels);
+        RadiometerRun replay([base] { return std::make_unique<SigmfSource>(base + ".sigmf-meta"); }, asked);
+        const auto again = RunToEnd(replay);
+        ASSERT_EQ(again->status.state, RunState::kFinished) << again->status.message;
+        EXPECT_EQ(AllIntegrations(*again).size(), AllIntegrations(*made).size());
+        ASSERT_TRUE(again->spectrum);
+        EXPECT_EQ(again->spectrum->frames, made->spectrum->frames);
+        EXPECT_EQ(again->spectrum->endIndex, made->spectrum->endIndex);
+        EXPECT_EQ(again->spectrum->power, made->spectrum->power);
+    }
+}
+
 }  // namespace
 }  // namespace corvane::measure
