@@ -65,6 +65,17 @@ private:
 std::vector<Stage> ParseChain(const std::string& text);  // raises EConvertError
 std::string ChainText(const std::vector<Stage>& chain);
 
+// A stage as the System Budget's table holds it: its cells' texts as typed.
+struct StageCells {
+    std::string name;
+    bool amplifier = true;
+    std::string first, second;  // gain and noise figure, or loss and physical temperature
+};
+// The chain's text of the table's stages. "," and ";" divide the stages, so a name loses them and
+// a number's decimal comma becomes a point; each cell's surrounding white space goes, and
+// anything else stays for ParseChain to refuse.
+std::string ChainTextOfTable(const std::vector<StageCells>& stages);
+
 // The station of the main window's figures (dish or beam, Tsys from its noise figure).
 Station StationOf(const CalculationFigures& f);
 

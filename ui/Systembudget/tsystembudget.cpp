@@ -158,20 +158,16 @@ void TSystemBudget::FillChain(const std::vector<Stage>& chain) {
 
 void TSystemBudget::ChainEdited() {
     if (loading_) return;
-    QStringList stages;
+    std::vector<StageCells> stages;
     for (int row = 0; row < ui_->Chain->rowCount(); ++row) {
         const auto text = [&](int column) {
             const QTableWidgetItem* item = ui_->Chain->item(row, column);
-            if (!item) return QString();
-            // "," and ";" divide the stages' text: a name loses them; a number's decimal comma
-            // becomes a point, and anything else stays for the reader to refuse.
-            if (column == kName) return item->text().trimmed().remove(',').remove(';');
-            return item->text().trimmed().replace(',', '.');
+            return item ? item->text().toStdString() : std::string();
         };
-        const bool amp = ui_->Chain->item(row, kKind)->data(Qt::UserRole).toBool();
-        stages << QStringLiteral("%1,%2,%3,%4").arg(text(kName), amp ? "amp" : "loss", text(kFirst), text(kSecond));
+        stages.push_back(
+            {text(kName), ui_->Chain->item(row, kKind)->data(Qt::UserRole).toBool(), text(kFirst), text(kSecond)});
     }
-    link_.setToolText("budget.chain", stages.join(';').toStdString());
+    link_.setToolText("budget.chain", ChainTextOfTable(stages));
     Recompute();
 }
 
