@@ -381,12 +381,20 @@ std::string TimesNote(const PlannerSettings& s) {
     return note + ".";
 }
 
+YFactorSourceKind YFactorSourceKindOf(const std::string& text) {
+    const std::string name = Trim(text);
+    if (name == "Sun") return YFactorSourceKind::Sun;
+    if (name == "Moon") return YFactorSourceKind::Moon;
+    return YFactorSourceKind::Catalogue;
+}
+
 std::optional<YFactorTexts> YFactorOf(const ToolTexts& texts, const Station& station, const PlannerSettings& planner,
                                       std::vector<TextProblem>& problems) {
     Reader r(texts, problems);
     if (Trim(r.Text("budget.yRise")).empty()) return std::nullopt;
     YFactorTexts y;
     y.source = Trim(r.Text("budget.ySource"));
+    y.kind = YFactorSourceKindOf(y.source);
     // A rise of 0 dB or less has no G/T; one past 60 dB is no noise measurement.
     y.inputs.rise_dB = r.Within("budget.yRise", 1e-9, 60, 1, "a rise above 0 and up to 60 dB");
     y.inputs.frequency_MHz = station.frequency_MHz;

@@ -89,10 +89,18 @@ std::string TimesNote(const PlannerSettings& settings);
 // The sources a Y-factor can be measured on, as the catalogue names them.
 const std::vector<std::string>& YFactorSources();
 
+// What a Y-factor is measured on: the Sun (bright enough to compress a receiver), the Moon, or
+// another source of the planner's catalogue (the user's own among them).
+enum class YFactorSourceKind { Sun, Moon, Catalogue };
+// The kind a "budget.ySource" text names: "Sun" and "Moon" as the list gives them, spaces
+// around them ignored; any other text names a source of the catalogue.
+YFactorSourceKind YFactorSourceKindOf(const std::string& text);
+
 // A Y-factor measurement: "budget.yRise" (dB), "budget.ySource" (Sun, Moon, Cas A, Cyg A,
 // Tau A, Vir A), "budget.yFlux" (Jy; empty takes the source's model flux), "budget.yAtmosphere".
 struct YFactorTexts {
     std::string source;
+    YFactorSourceKind kind = YFactorSourceKind::Catalogue;
     YFactorInputs inputs;
 };
 std::optional<YFactorTexts> YFactorOf(const ToolTexts& texts, const Station& station, const PlannerSettings& planner,
