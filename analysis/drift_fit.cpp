@@ -21,12 +21,24 @@ struct Scan {
     const std::vector<double>& p;
 };
 
+// The points the fitted curve is drawn through: enough for a smooth bump over an hour's scan.
+constexpr int kCurveSteps = 400;
+
 // Parameters: a, b, A, t0, w.
 double Model(const gsl_vector* x, double t) {
     const double a = gsl_vector_get(x, 0), b = gsl_vector_get(x, 1), A = gsl_vector_get(x, 2);
     const double t0 = gsl_vector_get(x, 3), w = gsl_vector_get(x, 4);
     const double u = (t - t0) / w;
     return a + b * t + A * std::exp(-kFourLn2 * u * u);
+}
+
+// The fitted curve from the scan's first time to its last.
+void DrawCurve(const gsl_vector* x, double first_s, double last_s, DriftScanFit& fit) {
+    for (int k = 0; k <= kCurveSteps; ++k) {
+        const double t = first_s + (last_s - first_s) * k / kCurveSteps;
+        fit.curveTime_s.push_back(t);
+        fit.curvePower.push_back(Model(x, t));
+    }
 }
 
 int Residuals(const gsl_vector* x, void* data, gsl_vector* f) {
@@ -132,6 +144,7 @@ DriftScanFit FitDriftScan(const std::vector<double>& time_s, const std::vector<d
         chi2 += fit.residuals.back() * fit.residuals.back();
     }
     fit.residualRms = std::sqrt(chi2 / double(n));
+    DrawCurve(x, time_s.front(), time_s.back(), fit);
     std::unique_ptr<gsl_matrix, decltype(&gsl_matrix_free)> covariance(gsl_matrix_alloc(5, 5), &gsl_matrix_free);
     gsl_multifit_nlinear_covar(gsl_multifit_nlinear_jac(work.get()), 0.0, covariance.get());
     const double scale = chi2 / double(n - 5);

@@ -19,6 +19,9 @@ struct DriftScanFit {
     double peak = 0, peakError = 0;  // A, in the scan's units
     double centre_s = 0, centreError_s = 0;
     double fwhm_s = 0, fwhmError_s = 0;
+    // The fitted curve as it is drawn over the scan: times evenly spaced from its first reading
+    // to its last, and the model's power at each.
+    std::vector<double> curveTime_s, curvePower;
     std::vector<double> residuals;  // the scan less the fitted curve, point by point
     double residualRms = 0;
     int iterations = 0;

@@ -21,6 +21,7 @@
 #include "files/result_tables.h"
 #include "files/setup_file.h"
 #include "model/numeric_environment.h"
+#include "planning/station_budget.h"
 #include "planning/station_texts.h"
 #include "revision.h"
 #include "tool_output.h"
@@ -108,18 +109,20 @@ int RunTool(const Setup& setup, OutputFormat format, bool budget, const std::str
     const Station station = StationOf(*f);
     std::vector<TextProblem> problems;
     const PlannerSettings planner = PlannerOf(setup.tools, problems);
-    const BudgetInputs inputs = BudgetOf(setup.tools, station, f->antenna.Dia, problems);
-    const auto y = budget ? YFactorOf(setup.tools, station, planner, problems) : std::nullopt;
+    const StationBudget sb =
+        StationBudgetOf(setup.tools, station, f->antenna.Dia, budget ? std::optional(planner) : std::nullopt);
+    problems.insert(problems.end(), sb.problems.begin(), sb.problems.end());
+    problems.insert(problems.end(), sb.yFactorProblems.begin(), sb.yFactorProblems.end());
     if (!problems.empty()) {
         for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";
         return kBadUsage;
     }
     if (budget) {
-        const Budget b = ComputeBudget(inputs);
+        const Budget& b = *sb.budget;
         std::vector<TextRow> rows = BudgetRows(b);
-        if (y) {
-            const GOverT g = MeasureGOverT(y->inputs, y->source == "Sun");
-            const std::vector<TextRow> more = GOverTRows(g, y->source, b, b.gain_dBi);
+        if (sb.measuredGOverT) {
+            const GOverT& g = *sb.measuredGOverT;
+            const std::vector<TextRow> more = GOverTRows(g, sb.yFactor->source, b, b.gain_dBi);
             rows.insert(rows.end(), more.begin(), more.end());
             for (const std::string& w : g.warnings) std::cerr << "corvane-calc: warning: " << w << "\n";
         }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "planning/station_texts.h"
+#include "planning/station_budget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvane;
@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Station station{1420.405751768, 3.8877, 4.75, 0.55, 73.267, 2e6, 10};
     std::vector<TextProblem> problems;
-    const BudgetInputs budget = BudgetOf(texts, station, 3, problems);
     const PlannerSettings planner = PlannerOf(texts, problems);
-    if (!problems.empty()) return 0;
+    const StationBudget measured = StationBudgetOf(texts, station, 3, planner);
+    if (!problems.empty() || !measured.budget) return 0;
     // Inputs within their ranges give finite figures, everything a window or corvane-calc shows.
     const auto finite = [](double v) {
         if (!std::isfinite(v)) std::abort();
     };
-    const Budget b = ComputeBudget(budget);
+    const Budget& b = *measured.budget;
     for (double v : {b.tsys_K, b.tsysLna_K, b.gOverT_dBK, b.sefd_Jy, b.receiverNoiseFigure_dB, b.systemNoiseFigure_dB,
                      b.antenna_K, b.gain_dBi})
         finite(v);
@@ -47,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (double v : {row.flux_Jy, row.dilution, row.antenna_K, row.snr, row.driftScan_s}) finite(v);
         if (row.timeToSnr.value) finite(*row.timeToSnr.value);
     }
-    std::vector<TextProblem> more;
-    if (const auto y = YFactorOf(texts, station, planner, more); y && more.empty()) {
-        const GOverT g = MeasureGOverT(y->inputs, y->source == "Sun");
+    if (measured.measuredGOverT) {
+        const GOverT& g = *measured.measuredGOverT;
         finite(g.dBK);
         finite(g.highDBK);
         if (g.lowDBK) finite(*g.lowDBK);

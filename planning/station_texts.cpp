@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "model/exceptions.h"
 #include "model/text_to_float.h"
@@ -29,6 +30,32 @@ std::string Trim(const std::string& s) {
 }
 
 using Reader = ToolTextReader;
+
+// The length of the white space (a window's notion: ASCII's, and Unicode's separators, in UTF-8)
+// that starts `text` at `at`, or 0.
+std::size_t SpaceAt(std::string_view text, std::size_t at) {
+    static constexpr std::string_view kWideSpaces[] = {
+        "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+        "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
+    const char c = text[at];
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+    for (const std::string_view space : kWideSpaces)
+        if (text.substr(at, space.size()) == space) return space.size();
+    return 0;
+}
+
+// A cell's text without the white space around it.
+std::string TrimCell(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size() && SpaceAt(text, begin)) begin += SpaceAt(text, begin);
+    std::size_t end = begin;  // past the last character that is not white space
+    for (std::size_t at = begin; at < text.size();) {
+        const std::size_t space = SpaceAt(text, at);
+        at += space ? space : 1;
+        if (!space) end = at;
+    }
+    return std::string(text.substr(begin, end - begin));
+}
 
 // A range's bound as a reader types it: 1e+09 as 1e+09, 0.5 as 0.5.
 std::string Plain(double v) {
@@ -193,6 +220,22 @@ std::string ChainText(const std::vector<Stage>& chain) {
     return out.str();
 }
 
+std::string ChainTextOfTable(const std::vector<StageCells>& stages) {
+    const auto number = [](const std::string& cell) {
+        std::string text = TrimCell(cell);
+        std::replace(text.begin(), text.end(), ',', '.');
+        return text;
+    };
+    std::string text;
+    for (const StageCells& s : stages) {
+        std::string name = TrimCell(s.name);
+        std::erase_if(name, [](char c) { return c == ',' || c == ';'; });
+        if (!text.empty()) text += ';';
+        text += name + (s.amplifier ? ",amp," : ",loss,") + number(s.first) + ',' + number(s.second);
+    }
+    return text;
+}
+
 Station StationOf(const CalculationFigures& f) {
     Station st;
     st.frequency_MHz = f.inputs.F0;
@@ -338,12 +381,20 @@ std::string TimesNote(const PlannerSettings& s) {
     return note + ".";
 }
 
+YFactorSourceKind YFactorSourceKindOf(const std::string& text) {
+    const std::string name = Trim(text);
+    if (name == "Sun") return YFactorSourceKind::Sun;
+    if (name == "Moon") return YFactorSourceKind::Moon;
+    return YFactorSourceKind::Catalogue;
+}
+
 std::optional<YFactorTexts> YFactorOf(const ToolTexts& texts, const Station& station, const PlannerSettings& planner,
                                       std::vector<TextProblem>& problems) {
     Reader r(texts, problems);
     if (Trim(r.Text("budget.yRise")).empty()) return std::nullopt;
     YFactorTexts y;
     y.source = Trim(r.Text("budget.ySource"));
+    y.kind = YFactorSourceKindOf(y.source);
     // A rise of 0 dB or less has no G/T; one past 60 dB is no noise measurement.
     y.inputs.rise_dB = r.Within("budget.yRise", 1e-9, 60, 1, "a rise above 0 and up to 60 dB");
     y.inputs.frequency_MHz = station.frequency_MHz;

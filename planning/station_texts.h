@@ -65,6 +65,17 @@ private:
 std::vector<Stage> ParseChain(const std::string& text);  // raises EConvertError
 std::string ChainText(const std::vector<Stage>& chain);
 
+// A stage as the System Budget's table holds it: its cells' texts as typed.
+struct StageCells {
+    std::string name;
+    bool amplifier = true;
+    std::string first, second;  // gain and noise figure, or loss and physical temperature
+};
+// The chain's text of the table's stages. "," and ";" divide the stages, so a name loses them and
+// a number's decimal comma becomes a point; each cell's surrounding white space goes, and
+// anything else stays for ParseChain to refuse.
+std::string ChainTextOfTable(const std::vector<StageCells>& stages);
+
 // The station of the main window's figures (dish or beam, Tsys from its noise figure).
 Station StationOf(const CalculationFigures& f);
 
@@ -78,10 +89,18 @@ std::string TimesNote(const PlannerSettings& settings);
 // The sources a Y-factor can be measured on, as the catalogue names them.
 const std::vector<std::string>& YFactorSources();
 
+// What a Y-factor is measured on: the Sun (bright enough to compress a receiver), the Moon, or
+// another source of the planner's catalogue (the user's own among them).
+enum class YFactorSourceKind { Sun, Moon, Catalogue };
+// The kind a "budget.ySource" text names: "Sun" and "Moon" as the list gives them, spaces
+// around them ignored; any other text names a source of the catalogue.
+YFactorSourceKind YFactorSourceKindOf(const std::string& text);
+
 // A Y-factor measurement: "budget.yRise" (dB), "budget.ySource" (Sun, Moon, Cas A, Cyg A,
 // Tau A, Vir A), "budget.yFlux" (Jy; empty takes the source's model flux), "budget.yAtmosphere".
 struct YFactorTexts {
     std::string source;
+    YFactorSourceKind kind = YFactorSourceKind::Catalogue;
     YFactorInputs inputs;
 };
 std::optional<YFactorTexts> YFactorOf(const ToolTexts& texts, const Station& station, const PlannerSettings& planner,

@@ -3,6 +3,7 @@
 // cannot give an answer refused with a reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -89,6 +90,37 @@ TEST(DriftFit, ScansWithoutAnAnswerAreRefused) {
     std::vector<double> broken = flat;
     broken[5] = std::numeric_limits<double>::quiet_NaN();
     refused(t, broken, "must be a number");
+}
+
+// The curve drawn over a scan is the fitted model across all of it: from its first reading to its
+// last, highest at the bump's centre with the baseline and the bump's height there, and passing
+// through every reading less its residual. A bump of 50 on a baseline of 100 rising 0.1 a second,
+// 8 s wide at 30 s, read every 0.25 s for 60 s.
+TEST(DriftFit, CurveSpansTheScanThroughItsReadingsLessTheirResiduals) {
+    std::vector<double> t, p;
+    std::mt19937 random(11);
+    std::normal_distribution<double> gauss(0, 0.5);
+    for (int i = 0; i <= 240; ++i) {
+        t.push_back(i * 0.25);
+        const double u = (t.back() - 30) / 8;
+        p.push_back(100 + 0.1 * t.back() + 50 * std::exp(-2.772588722 * u * u) + gauss(random));
+    }
+    const DriftScanFit fit = FitDriftScan(t, p);
+    ASSERT_EQ(fit.curveTime_s.size(), fit.curvePower.size());
+    ASSERT_GT(fit.curveTime_s.size(), t.size());  // smoother than the readings
+    EXPECT_EQ(fit.curveTime_s.front(), t.front());
+    EXPECT_EQ(fit.curveTime_s.back(), t.back());
+    const auto top = std::max_element(fit.curvePower.begin(), fit.curvePower.end()) - fit.curvePower.begin();
+    EXPECT_NEAR(fit.curveTime_s[std::size_t(top)], 30, 0.2);
+    EXPECT_NEAR(fit.curvePower[std::size_t(top)], 100 + 0.1 * 30 + 50, 0.5);
+    std::size_t shared = 0;  // readings at a time the curve is drawn at too
+    for (std::size_t i = 0; i < t.size(); ++i)
+        for (std::size_t k = 0; k < fit.curveTime_s.size(); ++k)
+            if (std::abs(fit.curveTime_s[k] - t[i]) < 1e-9) {
+                EXPECT_NEAR(p[i] - fit.residuals[i], fit.curvePower[k], 1e-9) << t[i];
+                ++shared;
+            }
+    EXPECT_GT(shared, 10u);
 }
 
 }  // namespace

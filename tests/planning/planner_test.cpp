@@ -203,6 +203,30 @@ TEST(StationTexts, PlannerInputsOutsideTheirRangesAreSaid) {
     EXPECT_EQ(good.snr, 4.5);  // the locale's decimal comma is read, never dropped
 }
 
+// The System Budget's table written as the chain's text: white space around a cell (a non-breaking
+// one among it) goes, a name loses the "," and ";" that divide stages, a decimal comma becomes a
+// point, and a number that is none stays for the reader to refuse.
+TEST(StationTexts, ChainTextOfTheTable) {
+    const struct {
+        std::vector<StageCells> table;
+        std::string text;
+        bool reads;
+    } cases[] = {
+        {{}, "", true},
+        {{{"LNA", true, "30", "0,4"}, {" Cable\t", false, " 6 ", "290"}}, "LNA,amp,30,0.4;Cable,loss,6,290", true},
+        {{{"\u00a0Feed;horn,\u3000", false, "0.3", "290"}}, "Feedhorn,loss,0.3,290", true},
+        {{{"LNA", true, "3O", ""}}, "LNA,amp,3O,", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChainTextOfTable(c.table), c.text);
+        if (c.reads) {
+            EXPECT_EQ(ChainText(ParseChain(c.text)), c.text);
+        } else {
+            EXPECT_THROW(ParseChain(c.text), Exception) << c.text;
+        }
+    }
+}
+
 // A rise of 0 dB or less has no G/T; on the Moon the rise is its brightness less the sky it
 // hides: 0.2 dB on 2026-03-01 gives 16.117 dB/K (16.050 without the background), and below
 // about 240 MHz no rise exists at all.

@@ -17,6 +17,7 @@
 #include "exports.h"
 #include "files/setup_file.h"
 #include "files/tool_tables.h"
+#include "planning/station_budget.h"
 #include "planning/station_texts.h"
 #include "revision.h"
 #include "sensitivity_charts.h"
@@ -357,24 +358,21 @@ std::vector<ReportSection> TMainWindow::ToolSections() {
     if (budget) {
         ReportSection s{tr("System Budget"), {}, {}, {}, {}, {}, {}};
         if (systemBudget_ && systemBudget_->isVisible()) s.charts.push_back(systemBudget_->ContributionsChart());
-        std::vector<TextProblem> problems;
-        const BudgetInputs inputs = BudgetOf(tools_, station, diameter, problems);
-        if (!problems.empty()) {
-            s.notes << tr("Not computed: its inputs are not usable.") << Problems(problems);
+        const StationBudget sb = StationBudgetOf(tools_, station, diameter,
+                                                 plannerProblems.empty() ? std::optional(settings) : std::nullopt);
+        if (!sb.budget) {
+            s.notes << tr("Not computed: its inputs are not usable.") << Problems(sb.problems);
             s.charts.clear();
         } else {
-            const Budget b = ComputeBudget(inputs);
+            const Budget& b = *sb.budget;
             s.rows = BudgetRows(b);
             s.notes << Notes(b.warnings) << Notes(b.assumptions);
-            std::vector<TextProblem> yProblems;
-            if (const auto y = plannerProblems.empty() ? YFactorOf(tools_, station, settings, yProblems) : std::nullopt;
-                y && yProblems.empty()) {
-                const GOverT g = MeasureGOverT(y->inputs, y->source == "Sun");
-                const std::vector<TextRow> measured = GOverTRows(g, y->source, b, b.gain_dBi);
+            if (sb.measuredGOverT) {
+                const std::vector<TextRow> measured = GOverTRows(*sb.measuredGOverT, sb.yFactor->source, b, b.gain_dBi);
                 s.rows.insert(s.rows.end(), measured.begin(), measured.end());
-                s.notes << Notes(g.warnings);
+                s.notes << Notes(sb.measuredGOverT->warnings);
             } else {
-                s.notes << Problems(yProblems);
+                s.notes << Problems(sb.yFactorProblems);
             }
         }
         sections.push_back(s);

@@ -42,11 +42,6 @@ void Fit(QValueAxis* axis, double lo, double hi) {
     axis->setRange(lo - pad, hi + pad);
 }
 
-double Curve(const DriftScanFit& f, double t) {
-    const double u = (t - f.centre_s) / f.fwhm_s;
-    return f.baseline + f.slope * t + f.peak * std::exp(-4 * std::log(2.0) * u * u);
-}
-
 }  // namespace
 
 AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* line, QTableWidget* table, QLabel* notes)
@@ -160,11 +155,9 @@ void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
             rhi = std::max(rhi, f.residuals[k]);
         }
     }
+    for (std::size_t k = 0; k < f.curveTime_s.size() && k < f.curvePower.size(); ++k)
+        curve.append({f.curveTime_s[k], f.curvePower[k]});
     const double t0 = scan.front().elapsed_s, t1 = scan.back().elapsed_s;
-    for (int k = 0; k <= 400; ++k) {
-        const double t = t0 + (t1 - t0) * k / 400.0;
-        curve.append({t, Curve(f, t)});
-    }
     // Dots small enough that the curve shows through an hour of them.
     for (QScatterSeries* dots : {points_, residualPoints_}) dots->setMarkerSize(points.size() > 300 ? 3 : 5);
     points_->replace(points);

@@ -16,6 +16,7 @@
 #include "long_texts.h"
 #include "model/number_format.h"
 #include "planning/sky.h"
+#include "planning/station_budget.h"
 #include "planning/station_texts.h"
 #include "ui_systembudget.h"
 
@@ -158,20 +159,16 @@ void TSystemBudget::FillChain(const std::vector<Stage>& chain) {
 
 void TSystemBudget::ChainEdited() {
     if (loading_) return;
-    QStringList stages;
+    std::vector<StageCells> stages;
     for (int row = 0; row < ui_->Chain->rowCount(); ++row) {
         const auto text = [&](int column) {
             const QTableWidgetItem* item = ui_->Chain->item(row, column);
-            if (!item) return QString();
-            // "," and ";" divide the stages' text: a name loses them; a number's decimal comma
-            // becomes a point, and anything else stays for the reader to refuse.
-            if (column == kName) return item->text().trimmed().remove(',').remove(';');
-            return item->text().trimmed().replace(',', '.');
+            return item ? item->text().toStdString() : std::string();
         };
-        const bool amp = ui_->Chain->item(row, kKind)->data(Qt::UserRole).toBool();
-        stages << QStringLiteral("%1,%2,%3,%4").arg(text(kName), amp ? "amp" : "loss", text(kFirst), text(kSecond));
+        stages.push_back(
+            {text(kName), ui_->Chain->item(row, kKind)->data(Qt::UserRole).toBool(), text(kFirst), text(kSecond)});
     }
-    link_.setToolText("budget.chain", stages.join(';').toStdString());
+    link_.setToolText("budget.chain", ChainTextOfTable(stages));
     Recompute();
 }
 
@@ -238,10 +235,11 @@ void TSystemBudget::Recompute() {
                                    .arg(station.efficiency * 100, 0, 'g', 4));
     const double recommendedBeta = DefaultSpectralIndex(station.frequency_MHz);
     ui_->Beta->setPlaceholderText(tr("%1, recommended at this frequency").arg(recommendedBeta));
-    std::vector<TextProblem> found;
-    const BudgetInputs inputs = BudgetOf(setup.tools, station, f.antenna.Dia, found);
+    std::vector<TextProblem> plannerProblems;  // the planner's own inputs are its window's to report
+    const PlannerSettings planner = PlannerOf(setup.tools, plannerProblems);
+    const StationBudget stationBudget = StationBudgetOf(setup.tools, station, f.antenna.Dia, planner);
     std::map<std::string, std::string> problems;
-    for (const TextProblem& p : found) problems.emplace(p.key, p.message);
+    for (const TextProblem& p : stationBudget.problems) problems.emplace(p.key, p.message);
     ShowProblems(problems);
     ui_->UseInMainWindow->setEnabled(problems.empty());
     if (!problems.empty()) {
@@ -259,7 +257,7 @@ void TSystemBudget::Recompute() {
         return;
     }
     ui_->Contributions->chart()->setTitle(QString());
-    const Budget b = ComputeBudget(inputs);
+    const Budget& b = *stationBudget.budget;
     budget_ = b;
     for (int row = 0; row < ui_->Chain->rowCount() && row < int(b.stageAtAntenna_K.size()); ++row) {
         const bool was = loading_;
@@ -285,7 +283,7 @@ void TSystemBudget::Recompute() {
     for (const std::string& a : b.assumptions) warnings << QString::fromStdString(a);
     ui_->Warnings->setText(warnings.join('\n'));
     ShowChart(b);
-    ShowYFactor(b, station);
+    ShowYFactor(stationBudget);
 }
 
 void TSystemBudget::ShowChart(const Budget& b) {
@@ -316,14 +314,9 @@ void TSystemBudget::ShowChart(const Budget& b) {
         tr("Tsys %1 K, of which the receiver chain %2 K").arg(Number(b.tsys_K, 2), Number(b.receiver_K, 2)));
 }
 
-void TSystemBudget::ShowYFactor(const Budget& b, const Station& station) {
-    const Setup setup = link_.setup();
-    std::vector<TextProblem> found;
-    const PlannerSettings planner = PlannerOf(setup.tools, found);
-    found.clear();  // the planner's own inputs are its window's to report
-    const auto y = YFactorOf(setup.tools, station, planner, found);
+void TSystemBudget::ShowYFactor(const StationBudget& stationBudget) {
     std::map<std::string, std::string> problems;
-    for (const TextProblem& p : found) problems.emplace(p.key, p.message);
+    for (const TextProblem& p : stationBudget.yFactorProblems) problems.emplace(p.key, p.message);
     for (const char* key : {"budget.yRise", "budget.yFlux", "budget.yAtmosphere"}) {
         const auto it = problems.find(key);
         problems_[key]->setText(it == problems.end() ? QString() : QString::fromStdString(it->second));
@@ -333,14 +326,15 @@ void TSystemBudget::ShowYFactor(const Budget& b, const Station& station) {
         ui_->YResult->setText(QString::fromStdString(source->second).toHtmlEscaped());
         return;
     }
-    if (!y || !problems.empty()) {
+    if (!stationBudget.measuredGOverT) {
         ui_->YResult->setText(
             tr("Enter the rise in noise when the source fills the beam: the Sun or the Moon "
                "for a small dish, Cas A for a large one."));
         return;
     }
-    ui_->YFlux->setPlaceholderText(QString::number(y->inputs.flux_Jy, 'f', 0));
-    const GOverT g = MeasureGOverT(y->inputs, y->source == "Sun");
+    ui_->YFlux->setPlaceholderText(QString::number(stationBudget.yFactor->inputs.flux_Jy, 'f', 0));
+    const Budget& b = *stationBudget.budget;
+    const GOverT& g = *stationBudget.measuredGOverT;
     const double difference = g.dBK - b.gOverT_dBK;
     QString text = tr("<b>Measured G/T %1 dB/K</b> (%2 for a reading error of \u00b10.1 dB), "
                       "implied Tsys %3 K; %4 dB against the budget's %5 dB/K.<br>%6")

@@ -10,6 +10,7 @@
 
 #include "planning/budget.h"
 #include "planning/planner.h"
+#include "planning/station_budget.h"
 #include "station_link.h"
 
 class QLabel;
@@ -48,7 +49,7 @@ private:
     void MoveStage(int by);
     void ShowProblems(const std::map<std::string, std::string>& problems);
     void ShowChart(const Budget& b);
-    void ShowYFactor(const Budget& b, const Station& station);
+    void ShowYFactor(const StationBudget& stationBudget);
     void UseInMainWindow();
 
     std::unique_ptr<Ui::TSystemBudget> ui_;
