@@ -190,85 +190,77 @@ int main(int argc, char** argv) {
 
 namespace {
 
-int Run(int argc, char** argv) {
-    SetNumericEnvironment();
-    CLI::App app{
-        "Runs the calculation of a Corvane setup file without a window and prints the texts the\n"
-        "window would show. Notices go to standard error; exit status 0 when the calculation\n"
-        "runs to its end, 1 when it ends in an error, 2 on bad usage or an unreadable file.",
-        "corvane-calc"};
+struct Options {
+    std::string setupPath, formatName = "text", sweepPath;
+    std::vector<std::string> assignments;
+    bool budget = false, sources = false;
+    std::string yRise, ySource, date, solve, snr, analyse, scanSource;
+};
+
+void AddOptions(CLI::App& app, Options& o) {
     app.set_version_flag("--version", std::string("corvane-calc ") + kVersion);
     app.footer("Fields for --set, by their names in setup files or their labels in the window:\n" + FieldNames() +
                "\nExample:\n  corvane-calc examples/worked-example.corvane --set NoiseFigure=0.7 --format csv");
-    std::string setupPath, formatName = "text", sweepPath;
-    std::vector<std::string> assignments;
-    app.add_option("SETUP", setupPath, "setup file (.corvane) to calculate")->required();
-    app.add_option("--set", assignments, "replace a field's text before calculating: FIELD=TEXT (repeatable)");
-    app.add_option("--format", formatName, "output: text (default), json or csv")
+    app.add_option("SETUP", o.setupPath, "setup file (.corvane) to calculate")->required();
+    app.add_option("--set", o.assignments, "replace a field's text before calculating: FIELD=TEXT (repeatable)");
+    app.add_option("--format", o.formatName, "output: text (default), json or csv")
         ->check(CLI::IsMember({"text", "json", "csv"}));
-    app.add_option("--sweep", sweepPath, "also write the sweep grid behind the two charts to this CSV file");
-    bool budget = false, sources = false;
-    std::string yRise, ySource, date, solve, snr;
+    app.add_option("--sweep", o.sweepPath, "also write the sweep grid behind the two charts to this CSV file");
     CLI::Option* budgetMode =
-        app.add_flag("--budget", budget, "print the station's noise-temperature budget, G/T and SEFD instead");
-    app.add_option("--y-factor", yRise, "with --budget: the measured on/off rise in dB, for the measured G/T")
+        app.add_flag("--budget", o.budget, "print the station's noise-temperature budget, G/T and SEFD instead");
+    app.add_option("--y-factor", o.yRise, "with --budget: the measured on/off rise in dB, for the measured G/T")
         ->needs(budgetMode);
-    app.add_option("--y-source", ySource, "the source of the rise: Sun (default), Moon, Cas A, Cyg A, Tau A, Vir A")
+    app.add_option("--y-source", o.ySource, "the source of the rise: Sun (default), Moon, Cas A, Cyg A, Tau A, Vir A")
         ->needs(budgetMode);
-    CLI::Option* sourcesMode = app.add_flag("--sources", sources, "print the planner's table of sources instead");
-    app.add_option("--date", date, "the day for --sources, as 2026-12-12 (default: the setup's, or today)");
+    CLI::Option* sourcesMode = app.add_flag("--sources", o.sources, "print the planner's table of sources instead");
+    app.add_option("--date", o.date, "the day for --sources, as 2026-12-12 (default: the setup's, or today)");
     CLI::Option* solveMode =
-        app.add_option("--solve", solve, "the integration time, bandwidth or dish diameter for --snr on each source")
+        app.add_option("--solve", o.solve, "the integration time, bandwidth or dish diameter for --snr on each source")
             ->check(CLI::IsMember({"time", "bandwidth", "diameter"}));
-    app.add_option("--snr", snr, "the wanted signal-to-noise ratio N for --sources and --solve (default 5)");
-    std::string analyse, scanSource;
+    app.add_option("--snr", o.snr, "the wanted signal-to-noise ratio N for --sources and --solve (default 5)");
     CLI::Option* analyseMode =
-        app.add_option("--analyse", analyse,
+        app.add_option("--analyse", o.analyse,
                        "a power recording's drift scan beside the setup's prediction (measured against predicted)");
-    app.add_option("--source", scanSource, "with --analyse: the source scanned (default: the one transiting nearest)")
+    app.add_option("--source", o.scanSource, "with --analyse: the source scanned (default: the one transiting nearest)")
         ->needs(analyseMode);
     analyseMode->excludes(budgetMode)->excludes(sourcesMode)->excludes(solveMode);
     // One table a run: the modes exclude each other.
     budgetMode->excludes(sourcesMode)->excludes(solveMode);
     sourcesMode->excludes(solveMode);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : kBadUsage;
-    }
+}
 
+// The setup file with the command line's changes, or nothing when it cannot be read (said on
+// standard error).
+std::optional<Setup> SetupOf(const Options& o) {
     std::error_code same;
-    if (!sweepPath.empty() && std::filesystem::equivalent(sweepPath, setupPath, same)) {
-        std::cerr << "corvane-calc: --sweep would write over the setup file \"" << setupPath << "\"\n";
-        return kBadUsage;
+    if (!o.sweepPath.empty() && std::filesystem::equivalent(o.sweepPath, o.setupPath, same)) {
+        std::cerr << "corvane-calc: --sweep would write over the setup file \"" << o.setupPath << "\"\n";
+        return std::nullopt;
     }
     Setup setup;
     try {
-        const SetupFileContents contents = LoadSetupFile(setupPath);
+        const SetupFileContents contents = LoadSetupFile(o.setupPath);
         for (const std::string& remark : contents.remarks) std::cerr << "corvane-calc: note: " << remark << "\n";
         setup = contents.setup;
         // Read as it was typed, whatever this terminal's locale: the texts carry the file's separator.
         ConvertDecimalSeparator(setup, contents.decimalSeparator, '.');
-        for (const std::string& a : assignments) ApplySet(setup, a);
+        for (const std::string& a : o.assignments) ApplySet(setup, a);
     } catch (const ESetupFile& e) {
         std::cerr << "corvane-calc: " << e.Message() << "\n";
-        return kBadUsage;
+        return std::nullopt;
     } catch (const CLI::ValidationError& e) {
         std::cerr << "corvane-calc: " << e.what() << "\n";
-        return kBadUsage;
+        return std::nullopt;
     }
+    if (!o.yRise.empty()) setup.tools["budget.yRise"] = o.yRise;
+    if (!o.ySource.empty()) setup.tools["budget.ySource"] = o.ySource;
+    if (!o.date.empty()) setup.tools["planner.date"] = o.date;
+    if (!o.snr.empty()) setup.tools["planner.snr"] = o.snr;  // checked with the other planner inputs
+    return setup;
+}
 
-    if (!yRise.empty()) setup.tools["budget.yRise"] = yRise;
-    if (!ySource.empty()) setup.tools["budget.ySource"] = ySource;
-    if (!date.empty()) setup.tools["planner.date"] = date;
-    if (!snr.empty()) setup.tools["planner.snr"] = snr;  // checked with the other planner inputs
-    const OutputFormat format = std::map<std::string, OutputFormat>{
-        {"text", OutputFormat::Text},
-        {"json", OutputFormat::Json},
-        {"csv", OutputFormat::Csv}}.at(formatName);
-    if (!analyse.empty()) return RunAnalysis(setup, format, analyse, scanSource);
-    if (budget || sources || !solve.empty()) return RunTool(setup, format, budget, solve);
-
+// The main window's calculation, its texts on standard output and the sweep grid where asked.
+int RunCalculation(const Setup& setup, OutputFormat format, const std::string& sweepPath) {
     const CalculationTranscript t = RecordCalculation(SetupReader(setup));
     for (const std::string& notice : t.Notices()) std::cerr << notice << "\n";
     std::cout << FormatCalculation(setup, t, format);
@@ -287,6 +279,31 @@ int Run(int argc, char** argv) {
         return kCalculationFailed;
     }
     return 0;
+}
+
+int Run(int argc, char** argv) {
+    SetNumericEnvironment();
+    CLI::App app{
+        "Runs the calculation of a Corvane setup file without a window and prints the texts the\n"
+        "window would show. Notices go to standard error; exit status 0 when the calculation\n"
+        "runs to its end, 1 when it ends in an error, 2 on bad usage or an unreadable file.",
+        "corvane-calc"};
+    Options o;
+    AddOptions(app, o);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : kBadUsage;
+    }
+    const std::optional<Setup> setup = SetupOf(o);
+    if (!setup) return kBadUsage;
+    const OutputFormat format = std::map<std::string, OutputFormat>{
+        {"text", OutputFormat::Text},
+        {"json", OutputFormat::Json},
+        {"csv", OutputFormat::Csv}}.at(o.formatName);
+    if (!o.analyse.empty()) return RunAnalysis(*setup, format, o.analyse, o.scanSource);
+    if (o.budget || o.sources || !o.solve.empty()) return RunTool(*setup, format, o.budget, o.solve);
+    return RunCalculation(*setup, format, o.sweepPath);
 }
 
 }  // namespace
