@@ -136,9 +136,9 @@ int RunTool(const Setup& setup, OutputFormat format, bool budget, const std::str
         std::cout << FormatSources(rows, planner.snr, format);
         // Which clock the times are on: under the table, or beside the data for machine formats.
         if (format == OutputFormat::Text)
-            std::cout << TimesNote(planner) << "\n";
+            std::cout << TimesNoteText(planner) << "\n";
         else
-            std::cerr << "corvane-calc: note: " << TimesNote(planner) << "\n";
+            std::cerr << "corvane-calc: note: " << TimesNoteText(planner) << "\n";
         return 0;
     }
     // The answer for each source, at the station's bandwidth or integration time.

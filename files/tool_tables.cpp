@@ -62,7 +62,7 @@ std::vector<TextRow> GOverTRows(const GOverT& g, const std::string& source, cons
          (g.lowDBK ? Fixed(*g.lowDBK, 3) + " to " : "below ") + Fixed(g.highDBK, 3), "dB/K"},
         {"impliedTsys", "Implied Tsys", Fixed(ImpliedTsys(gain_dBi, g.dBK), 2), "K"},
         {"difference", "Measured minus budget", Fixed(g.dBK - predicted.gOverT_dBK, 3), "dB"},
-        {"meaning", "What it usually means", ExplainDifference(g.dBK - predicted.gOverT_dBK), ""},
+        {"meaning", "What it usually means", DifferenceText(g.dBK - predicted.gOverT_dBK), ""},
     };
 }
 

@@ -31,7 +31,7 @@ std::string StatusText(const RunStatus& s) {
     return line;
 }
 
-std::string LevelWarning(const RunStatus& s) {
+std::string LevelWarningText(const RunStatus& s) {
     if (s.samplesReceived == 0 || s.adcRms <= 0) return "";
     char text[200];
     if (s.clippedFraction > 0) {

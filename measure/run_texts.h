@@ -13,6 +13,6 @@ std::string StatusText(const RunStatus& status);
 std::string SizeText(double bytes);
 // A warning when the ADC's level biases what is measured: an RMS outside about 5-20 LSB or any
 // clipping (8-bit quantisation and clipping bias total power and Y-factors). Empty when fine.
-std::string LevelWarning(const RunStatus& status);
+std::string LevelWarningText(const RunStatus& status);
 
 }  // namespace corvane::measure

@@ -55,13 +55,13 @@ private:
 
 }  // namespace
 
-std::string ConvertErrorMessage(std::string_view text) {
+std::string ConvertErrorText(std::string_view text) {
     return "'" + std::string(text) + "' is not a valid floating point value";
 }
 
 long double TextToFloat(std::string_view text, char decimalSeparator) {
     Scanner in(text);
-    const auto invalid = [&] { return EConvertError(ConvertErrorMessage(text)); };
+    const auto invalid = [&] { return EConvertError(ConvertErrorText(text)); };
 
     in.SkipBlanks();
     const bool negative = in.Take('-');

@@ -14,6 +14,6 @@ long double TextToFloat(std::string_view text, char decimalSeparator);
 // TextToFloat stored into a double: a value beyond the double range raises EOverflow.
 double TextToDouble(std::string_view text, char decimalSeparator);
 
-std::string ConvertErrorMessage(std::string_view text);
+std::string ConvertErrorText(std::string_view text);
 
 }  // namespace corvane

@@ -48,7 +48,7 @@ double ExpectedY(double gOverT_dBK, double flux_Jy, double frequency_MHz, double
 
 double ImpliedTsys(double gain_dBi, double gOverT_dBK) { return FromDecibels(gain_dBi - gOverT_dBK); }
 
-std::string ExplainDifference(double d) {
+std::string DifferenceText(double d) {
     if (std::fabs(d) < 0.5) return "Measurement and budget agree within half a decibel.";
     if (d < 0)
         return "The station does worse than its budget: usually a lower feed efficiency (illumination, spillover), "

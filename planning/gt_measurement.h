@@ -36,6 +36,6 @@ double ExpectedY(double gOverT_dBK, double flux_Jy, double frequency_MHz, double
 double ImpliedTsys(double gain_dBi, double gOverT_dBK);
 
 // One sentence on what a difference between the measured and the predicted G/T usually means.
-std::string ExplainDifference(double measuredMinusPredicted_dB);
+std::string DifferenceText(double measuredMinusPredicted_dB);
 
 }  // namespace corvane

@@ -370,7 +370,7 @@ const std::vector<std::string>& YFactorSources() {
     return kSources;
 }
 
-std::string TimesNote(const PlannerSettings& s) {
+std::string TimesNoteText(const PlannerSettings& s) {
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", s.day.year, s.day.month, s.day.day);
     std::string note =

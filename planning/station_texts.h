@@ -85,7 +85,7 @@ BudgetInputs BudgetOf(const ToolTexts& texts, const Station& station, double dia
 PlannerSettings PlannerOf(const ToolTexts& texts, std::vector<TextProblem>& problems);
 // Which clock the planner's times are on: "Times local in Europe/Amsterdam (UTC+1 on
 // 2027-03-20)." or the fixed offset when no zone is given, and when no date was, that too.
-std::string TimesNote(const PlannerSettings& settings);
+std::string TimesNoteText(const PlannerSettings& settings);
 // The sources a Y-factor can be measured on, as the catalogue names them.
 const std::vector<std::string>& YFactorSources();
 

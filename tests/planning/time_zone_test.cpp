@@ -47,11 +47,11 @@ TEST(TimeZone, PlannerTimesNameTheirClock) {
                   problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(summer.day.utcOffset_h, -6);
-    EXPECT_EQ(TimesNote(summer), "Times local in America/Denver (UTC-6 on 2026-07-01).");
+    EXPECT_EQ(TimesNoteText(summer), "Times local in America/Denver (UTC-6 on 2026-07-01).");
     const PlannerSettings fixed = PlannerOf({{"planner.utcOffset", "-7"}, {"planner.date", "2026-07-01"}}, problems);
-    EXPECT_EQ(TimesNote(fixed), "Times at the fixed offset UTC-7: no time zone given.");
+    EXPECT_EQ(TimesNoteText(fixed), "Times at the fixed offset UTC-7: no time zone given.");
     const PlannerSettings today = PlannerOf({}, problems);
-    EXPECT_NE(TimesNote(today).find("no date given"), std::string::npos);
+    EXPECT_NE(TimesNoteText(today).find("no date given"), std::string::npos);
     PlannerOf({{"planner.timeZone", "Mars/Olympus"}}, problems);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].key, "planner.timeZone");

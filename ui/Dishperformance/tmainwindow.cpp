@@ -394,7 +394,7 @@ std::vector<ReportSection> TMainWindow::ToolSections() {
                 s.grid.push_back(cells);
                 if (!row.back().empty()) s.notes << QString::fromStdString(row.front() + ": " + row.back());
             }
-            s.notes.prepend(QString::fromStdString(TimesNote(settings)));
+            s.notes.prepend(QString::fromStdString(TimesNoteText(settings)));
         }
         sections.push_back(s);
     }

@@ -251,7 +251,7 @@ void TPlanner::Recompute() {
                 .arg(station_->tsys_K, 0, 'f', 2)
                 .arg(station_->bandwidth_Hz / 1e6, 0, 'g', 6)
                 .arg(station_->integration_s, 0, 'g', 6)
-                .arg(QString::fromStdString(TimesNote(settings_))));
+                .arg(QString::fromStdString(TimesNoteText(settings_))));
     }
     ui_->Use->setEnabled(!rows_.empty());
     ui_->RecordScan->setEnabled(!rows_.empty() && static_cast<bool>(link_.recordDriftScan));

@@ -441,7 +441,7 @@ void TRadiometer::ShowStatus(const Snapshot& s) {
     if (!status.recordingError.empty())
         banner += (banner.isEmpty() ? "" : "\n") +
                   tr("Not recording: %1. The measurement goes on.").arg(QString::fromStdString(status.recordingError));
-    if (const std::string level = LevelWarning(status); !level.empty())
+    if (const std::string level = LevelWarningText(status); !level.empty())
         banner += (banner.isEmpty() ? "" : "\n") + QString::fromStdString(level);
     ui_->Banner->setText(banner);
     ui_->Banner->setVisible(!banner.isEmpty());

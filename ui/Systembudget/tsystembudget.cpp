@@ -342,7 +342,7 @@ void TSystemBudget::ShowYFactor(const StationBudget& stationBudget) {
                             g.lowDBK ? tr("%1 to %2").arg(Number(*g.lowDBK, 2), Number(g.highDBK, 2))
                                      : tr("below %1").arg(Number(g.highDBK, 2)),
                             Number(ImpliedTsys(b.gain_dBi, g.dBK), 1), Number(difference, 2), Number(b.gOverT_dBK, 2),
-                            QString::fromStdString(ExplainDifference(difference)));
+                            QString::fromStdString(DifferenceText(difference)));
     for (const std::string& w : g.warnings)
         text += "<br><span style='color:#8a5a00'>" + QString::fromStdString(w).toHtmlEscaped() + "</span>";
     ui_->YResult->setText(text);

@@ -1,4 +1,4 @@
-#include "measure/welch_average.h"
+#include "measure/spectrometer.h"
 
 #include <fftw3.h>
 
