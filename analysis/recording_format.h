@@ -31,6 +31,7 @@ inline constexpr std::string_view kPower = "power";
 inline constexpr std::string_view kCalibration = "calibration";  // also between rows: from that row on
 inline constexpr std::string_view kSwitching = "switching";
 inline constexpr std::string_view kTimes = "utc and elapsed_s";
+inline constexpr std::string_view kSamples = "samples";  // the source's sample type and how it is scaled
 // The spectra's channels, a comma-separated row after the key rather than a value.
 inline constexpr std::string_view kFrequencies = "# frequency_Hz";
 inline constexpr std::string_view kReferenceFrequencies = "# reference_frequency_Hz";

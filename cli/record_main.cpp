@@ -3,8 +3,9 @@
 // raw I/Q when asked), prints a status line a minute on standard error, and ends cleanly on
 // SIGINT or SIGTERM with every row on disk.
 //
-// Exit status: 0 when the run ended as asked, 1 on a measurement error (the source never came,
-// the recording could not go on), 2 on bad usage.
+// Exit status: 0 when the run ended as asked, 1 when the measurement could not be made (the
+// source never came or failed), 2 on bad usage or an unreadable input (a setup file, a recording
+// to replay), 3 when the recording could not be written or go on.
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
@@ -30,6 +31,7 @@ using namespace corvane::analysis;
 
 constexpr int kMeasurementFailed = 1;
 constexpr int kBadUsage = 2;
+constexpr int kOutputFailed = 3;
 
 std::atomic<bool> gStop{false};
 void OnSignal(int) { gStop = true; }
@@ -118,6 +120,12 @@ std::optional<RadiometerPlan> PlanOf(const Options& o) {
     RadiometerPlan plan = RadiometerOf(texts, mainFrequency, UtcNow_s(), problems);
     for (const TextProblem& p : problems) std::cerr << "corvane-record: " << p.key << ": " << p.message << "\n";
     if (!problems.empty()) return std::nullopt;
+    if (plan.source == kRecording) try {
+            MakeSource(plan);  // an unreadable recording is said before anything starts
+        } catch (const MeasureError& e) {
+            std::cerr << "corvane-record: " << e.Message() << "\n";
+            return std::nullopt;
+        }
     if (o.duration > 0) plan.run.duration_s = o.duration;
     plan.run.recorder = std::string("corvane-record ") + kVersion;
     if (plan.run.recording.raw) try {
@@ -163,7 +171,7 @@ int Ending(const RunStatus& s) {
     }
     if (!s.recordingError.empty()) {
         std::cerr << "corvane-record: " << s.recordingError << "\n";
-        return kMeasurementFailed;
+        return kOutputFailed;
     }
     std::cerr << "corvane-record: " << s.message << "; " << s.samplesReceived << " samples, " << s.samplesLost
               << " lost\n";
@@ -175,7 +183,8 @@ int Ending(const RunStatus& s) {
 int main(int argc, char** argv) {
     CLI::App app{
         "Measures total power and spectra from an SDR and records them, without a window.\n"
-        "Exit status 0 when the run ended as asked, 1 on a measurement error, 2 on bad usage.",
+        "Exit status 0 when the run ended as asked, 1 when the measurement could not be made,\n"
+        "2 on bad usage or an unreadable input, 3 when the recording could not be written.",
         "corvane-record"};
     Options options;
     AddOptions(app, options);

@@ -68,6 +68,7 @@ Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run)
     head += HeaderLine(kTau, Significant(run.tau_s));
     head += HeaderLine(kGain, std::isnan(run.gain_dB) ? std::string(kAutomaticGain) : Number(run.gain_dB, 1));
     head += HeaderLine(kStartUtc, FormatUtc(run.startUtc_s, 6));
+    head += HeaderLine(kSamples, std::string(DatatypeName(run.rawType)) + ", " + ScalingText(run.rawType));
     head += HeaderLine(kPower, "mean I^2+Q^2 per sample after the DC offset is removed, in ADC LSB^2 (not calibrated)");
     if (!run.calibration.empty()) head += HeaderLine(kCalibration, run.calibration);
     const bool switched = run.switching.On();

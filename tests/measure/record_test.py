@@ -124,14 +124,15 @@ try:
         r = record(*args, timeout=20)
         check(r.returncode == 2 and said in r.stderr, "bad usage %r: exit 2 naming it: %d %r" % (args, r.returncode, r.stderr))
 
-    # A SoapySDR string that matches nothing, and a broken recording: exit 1 with the reason.
+    # A SoapySDR string that matches nothing: exit 1 with the reason; a broken recording to replay is an
+    # unreadable input: exit 2 naming what is wrong.
     r = record("--soapy", "driver=nosuchdriver", "--out", os.path.join(work, "soapy"), timeout=20)
     check(r.returncode == 1 and 'no SoapySDR device matches "driver=nosuchdriver"' in r.stderr,
           "an unmatched device string: %d %r" % (r.returncode, r.stderr))
     open(os.path.join(work, "broken.sigmf-meta"), "w").write('{"global": {"core:datatype": "cu16_le"}}')
     open(os.path.join(work, "broken.sigmf-data"), "w").write("")
     r = record("--replay", os.path.join(work, "broken.sigmf-meta"), "--out", os.path.join(work, "replay"), timeout=20)
-    check(r.returncode == 1 and '"cu16_le"' in r.stderr, "a recording of a wrong type: %d %r" % (r.returncode, r.stderr))
+    check(r.returncode == 2 and '"cu16_le"' in r.stderr, "a recording of a wrong type: %d %r" % (r.returncode, r.stderr))
 
     # A disk that fills: a 1 MB tmpfs in a mount namespace of its own (root only; not inside a
     # chroot, where the namespace's mounts cannot be made private).
@@ -147,8 +148,8 @@ try:
                   % (work, RECORD, sim.port, work, work))
         os.makedirs(work, exist_ok=True)
         r = subprocess.run(["unshare", "-m", "sh", "-c", script], capture_output=True, text=True, timeout=60)
-        check("status 1" in r.stdout and "the disk is full" in r.stderr,
-              "a full disk: exit 1 and why: %r %r" % (r.stdout, r.stderr[-400:]))
+        check("status 3" in r.stdout and "the disk is full" in r.stderr,
+              "a full disk: exit 3 and why: %r %r" % (r.stdout, r.stderr[-400:]))
         check(r.stdout.strip().endswith("7"), "the last row on a full disk is whole: %r" % r.stdout)
         sim.stop()
 finally:
