@@ -81,6 +81,19 @@ Sample PowerIntegrator::Add(std::span<const Sample> x, std::uint64_t firstIndex,
     return {static_cast<float>(di), static_cast<float>(dq)};
 }
 
+void PowerIntegrator::EndWithGap(std::uint64_t endIndex, std::uint64_t lost) {
+    pendingLost_ += lost + current_.samples;
+    if (pendingLost_ == 0) return;
+    Integration gap;
+    gap.firstIndex = endIndex;
+    gap.lostBefore = pendingLost_;
+    pendingLost_ = 0;
+    current_ = Integration{};
+    sum_ = 0;
+    clipped_ = 0;
+    sink_(gap);
+}
+
 void PowerIntegrator::Emit() {
     const double n = static_cast<double>(current_.samples);
     current_.power = sum_ / n;

@@ -19,6 +19,8 @@ constexpr std::size_t kRingBlocks = 64;  // 1.7 s at 2.4 MS/s
 constexpr std::size_t kChunk = 1024;     // integrations in one frozen piece of history
 constexpr double kPublishEvery_s = 0.05;
 constexpr double kSyncEvery_s = 3.0;
+// How late a live source's samples may come before a run at its duration stops waiting for them.
+constexpr double kLateness_s = 1.5;
 // Raw samples waiting for the disk beyond this (about 4 GB of memory at 8 bytes a sample) are
 // not kept: the raw recording marks the hole, the measurement goes on.
 constexpr std::size_t kRawBacklog = 1u << 29;
@@ -123,25 +125,72 @@ void RadiometerRun::SetState(RunState state, std::string message) {
     status_.message = std::move(message);
 }
 
+// False when the run is to end instead: a stop, or a live run's duration reached.
 bool RadiometerRun::Sleep(double seconds) {
-    const double until = SteadyNow() + seconds;
+    const double until = std::min(SteadyNow() + seconds, deadline_s_);
     while (!stop_ && SteadyNow() < until) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return !stop_;
+    return !stop_ && SteadyNow() < deadline_s_;
 }
 
 // ---- acquisition -------------------------------------------------------------------------
 
 void RadiometerRun::Acquire() {
     onAcquisition_.Assume();
+    if (std::isfinite(settings_.duration_s)) deadline_s_ = SteadyNow() + settings_.duration_s + kLateness_s;
     Acquisition a;
     while (!stop_) {
-        if (!a.source && !Open(a)) break;
+        if (PastDuration(a)) {
+            EndAtDuration(a);
+            break;
+        }
+        if (!a.source && !Open(a)) {
+            if (a.started && a.live && !stop_) continue;  // the duration ran out while reconnecting
+            break;
+        }
         ReadResult r;
         const ReadOutcome outcome = ReadFrom(a, r);
         if (outcome == ReadOutcome::kEnd) break;
         if (outcome == ReadOutcome::kSamples && !Take(a, r)) break;
     }
     FinishAcquisition(a.source.get());
+}
+
+bool RadiometerRun::PastDuration(const Acquisition& a) const {
+    return a.started && a.live && SteadyNow() >= deadline_s_;
+}
+
+// A live run ends at its duration on the wall clock, whatever its source does: the samples that
+// had not come by then are a gap at the end, and a run that never had one has measured nothing.
+void RadiometerRun::EndAtDuration(const Acquisition& a) {
+    CommitBlock();
+    if (!a.clock || !a.clock->Started()) {
+        std::string source;
+        {
+            Lock lock(mutex_);
+            source = status_.source;
+        }
+        SetState(RunState::kFailed, "no samples came from " + source + " in the run's " +
+                                        FormatFloat("%.0f", settings_.duration_s) + " s");
+        return;
+    }
+    if (acquiredIndex_ + pendingLost_ < durationSamples_) DeliverGap(durationSamples_ - acquiredIndex_);
+    SetState(RunState::kFinished, "the run has lasted its duration");
+}
+
+// A block of no samples that carries a gap to processing.
+void RadiometerRun::DeliverGap(std::uint64_t lost) {
+    pendingLost_ += lost;
+    acquiredIndex_ += lost;
+    while (!(block_ = ring_.FreeBlock())) {
+        if (stop_) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    block_->count = 0;
+    block_->firstIndex = acquiredIndex_;
+    block_->lostBefore = pendingLost_;
+    pendingLost_ = 0;
+    ring_.Commit();
+    block_ = nullptr;
 }
 
 // Connects, or reconnects after a loss; false when the run ends here.
@@ -252,6 +301,9 @@ bool RadiometerRun::Take(Acquisition& a, const ReadResult& r) {
     std::uint64_t lost = r.lostBefore;
     if (a.live) {
         if (!a.clock->Started()) {
+            // The duration counts from the first samples, and ends a little after it on the wall
+            // clock, as samples come late by a buffer or two.
+            if (std::isfinite(settings_.duration_s)) deadline_s_ = now + settings_.duration_s + kLateness_s;
             Lock lock(mutex_);
             status_.startUtc_s = UtcNow_s() - static_cast<double>(r.count) / rate_Hz_;
         }
@@ -406,6 +458,11 @@ void RadiometerRun::ProcessBlock(const IqBlock& block) {
         lost_ += block.lostBefore;
         ++gaps_;
     }
+    processedEnd_ = block.firstIndex + block.count;
+    if (block.count == 0) {  // the run ended in a gap
+        integrator_->EndWithGap(block.firstIndex, block.lostBefore);
+        return;
+    }
     const Sample dc = integrator_->Add(x, block.firstIndex, block.lostBefore);
     AddToSpectra(x, dc, block.firstIndex, block.lostBefore);
     if (recordRaw_) {
@@ -413,7 +470,6 @@ void RadiometerRun::ProcessBlock(const IqBlock& block) {
                         block.lostBefore,       {}};
         Queue(std::move(item));
     }
-    processedEnd_ = block.firstIndex + block.count;
     arrivals_.emplace_back(block.arrival_s, received_);
     while (arrivals_.size() > 2 && arrivals_.front().first < block.arrival_s - 10.0) arrivals_.pop_front();
 }
@@ -451,6 +507,10 @@ void RadiometerRun::AddToSpectra(std::span<const Sample> x, Sample dc, std::uint
 }
 
 void RadiometerRun::OnIntegration(const Integration& integration) {
+    if (integration.samples == 0) {  // a gap at the end: for the recording, not the charts
+        Queue(WriterItem{WriterItem::Kind::kIntegration, integration, {}, {}, 0, 0, {}});
+        return;
+    }
     last_ = integration;
     open_.push_back(integration);
     if (open_.size() == kChunk) {

@@ -127,6 +127,9 @@ private:
     void Retune(SampleSource& source, const SwitchingSchedule& schedule, Tuning& tuned)
         CORVANE_REQUIRES(onAcquisition_);
     bool Sleep(double seconds) CORVANE_REQUIRES(onAcquisition_);
+    bool PastDuration(const Acquisition& a) const CORVANE_REQUIRES(onAcquisition_);
+    void EndAtDuration(const Acquisition& a) CORVANE_REQUIRES(onAcquisition_);
+    void DeliverGap(std::uint64_t lost) CORVANE_REQUIRES(onAcquisition_);
     void FinishAcquisition(SampleSource* source) CORVANE_REQUIRES(onAcquisition_);
 
     // The processing thread: turns blocks into integrations, spectra and snapshots.
@@ -167,6 +170,8 @@ private:
     std::uint64_t pendingLost_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
     double rate_Hz_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
     std::uint64_t durationSamples_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
+    // A live run ends here on the steady clock, whether its source sends or not.
+    double deadline_s_ CORVANE_GUARDED_BY(onAcquisition_) = std::numeric_limits<double>::infinity();
 
     // What every thread reports, under mutex_ (never on the per-sample path).
     mutable Mutex mutex_;

@@ -146,6 +146,10 @@ void Recorder::WriteIntegration(const Integration& in) {
         rows += FormatUtc(Utc(gapStart)) + "," + Number(Elapsed(gapStart), 4) + ",,,,0,gap," +
                 std::to_string(in.lostBefore) + "\n";
     }
+    if (in.samples == 0) {  // the run ended in the gap
+        Put(power_.get(), rows, powerPath_);
+        return;
+    }
     const double middle = static_cast<double>(in.firstIndex) + static_cast<double>(in.samples) / 2.0;
     const double elapsed = middle / run_.sampleRate_Hz;
     rows += FormatUtc(run_.startUtc_s + elapsed) + "," + Number(elapsed, 4) + "," + Significant(in.power) + "," +
