@@ -261,6 +261,7 @@ bool RadiometerRun::FirstConnection(Acquisition& a) {
     Lock lock(mutex_);
     status_.startUtc_s = a.live ? std::numeric_limits<double>::quiet_NaN() : source.RecordedStart_s();
     status_.recording = settings_.recording.enabled;
+    status_.live = a.live;
     rawType_ = source.NativeType();
     framesPerSpectrum_ = settings_.spectrum_s > 0
                              ? FramesPerSpectrum(settings_.spectrum_s, rate_Hz_, settings_.channels)
@@ -546,9 +547,11 @@ void RadiometerRun::Publish(bool force) {
         status_.samplesLost = lost_;
         status_.gaps = gaps_;
         if (status_.sampleRate_Hz > 0) status_.elapsed_s = static_cast<double>(processedEnd_) / status_.sampleRate_Hz;
-        if (arrivals_.size() >= 2 && arrivals_.back().first - arrivals_.front().first > 0.5)
-            status_.measuredRate_Hz = static_cast<double>(arrivals_.back().second - arrivals_.front().second) /
-                                      (arrivals_.back().first - arrivals_.front().first);
+        if (arrivals_.size() >= 2 && arrivals_.back().first - arrivals_.front().first > 0.5) {
+            status_.measuredOver_s = arrivals_.back().first - arrivals_.front().first;
+            status_.measuredRate_Hz =
+                static_cast<double>(arrivals_.back().second - arrivals_.front().second) / status_.measuredOver_s;
+        }
         status_.adcRms = last_.adcRms;
         status_.clippedFraction = last_.clippedFraction;
         s->status = status_;

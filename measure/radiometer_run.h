@@ -56,6 +56,8 @@ struct RunStatus {
     double startUtc_s = 0;
     double elapsed_s = 0;        // of the run's sample clock
     double measuredRate_Hz = 0;  // samples that really came per second, lately
+    double measuredOver_s = 0;   // the time that rate was measured over (up to ten seconds)
+    bool live = true;            // false for a replay, whose rate is its speed
     std::uint64_t samplesReceived = 0;
     std::uint64_t samplesLost = 0;
     std::uint64_t gaps = 0;

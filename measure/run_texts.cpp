@@ -13,16 +13,34 @@ std::string SizeText(double bytes) {
     return text;
 }
 
+// The rate measured beside the rate asked for; a replay's is its speed.
+std::string RateText(const RunStatus& s) {
+    char text[160];
+    if (!s.live) {
+        if (!(s.sampleRate_Hz > 0) || !(s.measuredRate_Hz > 0)) return "replaying";
+        std::snprintf(text, sizeof text, "replaying at %.1f\u00d7 real time", s.measuredRate_Hz / s.sampleRate_Hz);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%.4f of %.4f MS/s", s.measuredRate_Hz / 1e6, s.sampleRate_Hz / 1e6);
+    std::string line = text;
+    // Over a few seconds a short delivery is not the network's jitter but the source's.
+    if (s.measuredOver_s >= 5 && s.sampleRate_Hz > 0 && s.measuredRate_Hz < 0.99 * s.sampleRate_Hz) {
+        std::snprintf(text, sizeof text, " (the source delivers %.1f %% less than asked)",
+                      100 * (1 - s.measuredRate_Hz / s.sampleRate_Hz));
+        line += text;
+    }
+    return line;
+}
+
 std::string StatusText(const RunStatus& s) {
     const long long elapsed = static_cast<long long>(s.elapsed_s);
     char text[400];
-    std::snprintf(
-        text, sizeof text,
-        "elapsed %02lld:%02lld:%02lld \u00b7 %.4f MS/s \u00b7 %llu samples, %llu lost (%llu gaps) \u00b7 ADC RMS "
-        "%.1f LSB \u00b7 clipped %.3f %%",
-        elapsed / 3600, elapsed / 60 % 60, elapsed % 60, s.measuredRate_Hz / 1e6,
-        static_cast<unsigned long long>(s.samplesReceived), static_cast<unsigned long long>(s.samplesLost),
-        static_cast<unsigned long long>(s.gaps), s.adcRms, 100 * s.clippedFraction);
+    std::snprintf(text, sizeof text,
+                  "elapsed %02lld:%02lld:%02lld \u00b7 %s \u00b7 %llu samples, %llu lost (%llu gaps) \u00b7 ADC RMS "
+                  "%.1f LSB \u00b7 clipped %.3f %%",
+                  elapsed / 3600, elapsed / 60 % 60, elapsed % 60, RateText(s).c_str(),
+                  static_cast<unsigned long long>(s.samplesReceived), static_cast<unsigned long long>(s.samplesLost),
+                  static_cast<unsigned long long>(s.gaps), s.adcRms, 100 * s.clippedFraction);
     std::string line = text;
     if (s.recording && !s.recordingPath.empty())
         line += " \u00b7 recording " + s.recordingPath + ", " + SizeText(static_cast<double>(s.recordingBytes));

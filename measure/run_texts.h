@@ -7,8 +7,12 @@
 
 namespace corvane::measure {
 
-// "2.4000 MS/s · 0 samples lost (0 gaps) · ADC RMS 10.1 LSB · clipped 0.000 % · ..." in one line.
+// "elapsed 00:01:00 · 2.3998 of 2.4000 MS/s · 0 samples lost (0 gaps) · ADC RMS 10.1 LSB ·
+// clipped 0.000 % · ..." in one line.
 std::string StatusText(const RunStatus& status);
+// The rate measured beside the rate asked for, with a word when the source delivers less; a
+// replay's speed against real time.
+std::string RateText(const RunStatus& status);
 // "17.3 GB", "512.0 MB".
 std::string SizeText(double bytes);
 // A warning when the ADC's level biases what is measured: an RMS outside about 5-20 LSB or any
