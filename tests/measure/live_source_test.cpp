@@ -31,16 +31,8 @@ double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(
 // `sending_s`, at the pace of a real receiver, and then nothing, as every later one is.
 class FallsSilentServer {
 public:
-    FallsSilentServer(double rate_Hz, double sending_s) : rate_(rate_Hz), sending_(sending_s) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 4);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+    FallsSilentServer(double rate_Hz, double sending_s)
+        : rate_(rate_Hz), sending_(sending_s), listener_(testing::ListenOnLoopback(port_, 4)) {
         thread_ = std::thread([this] { Serve(); });
     }
     ~FallsSilentServer() {
@@ -81,8 +73,8 @@ private:
     }
 
     double rate_, sending_;
+    std::uint16_t port_ = 0;  // before the listener, which sets it
     int listener_;
-    std::uint16_t port_ = 0;
     std::vector<int> clients_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -2,6 +2,10 @@
 // measures it through the real rtl_tcp protocol.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -52,6 +56,20 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A listening TCP socket on a free loopback port, for servers written in the tests.
+inline int ListenOnLoopback(std::uint16_t& port, int backlog) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener, backlog);
+    socklen_t length = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+    port = ntohs(a.sin_port);
+    return listener;
+}
 
 // Every integration of a finished run, in order.
 inline std::vector<Integration> AllIntegrations(const Snapshot& s) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "loopback.h"
 #include "measure/measure_error.h"
 #include "measure/rtl_tcp_protocol.h"
 #include "measure/rtl_tcp_source.h"
@@ -27,16 +28,10 @@ using Bytes = std::vector<std::uint8_t>;
 class ScriptedServer {
 public:
     ScriptedServer(Bytes greeting, std::size_t expect, std::vector<Bytes> stream)
-        : greeting_(std::move(greeting)), expect_(expect), stream_(std::move(stream)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        : listener_(testing::ListenOnLoopback(port_, 1)),
+          greeting_(std::move(greeting)),
+          expect_(expect),
+          stream_(std::move(stream)) {
         thread_ = std::thread([this] { Serve(); });
     }
     ~ScriptedServer() {
@@ -71,8 +66,8 @@ private:
         ::close(c);
     }
 
+    std::uint16_t port_ = 0;  // before the listener, which sets it
     int listener_;
-    std::uint16_t port_ = 0;
     Bytes greeting_;
     std::size_t expect_;
     std::vector<Bytes> stream_;
