@@ -55,6 +55,11 @@ HotColdCalibration CalibrateHotCold(const std::vector<PowerReading>& cold, const
     cal.tHot_K = tHot_K;
     cal.y = h.mean / c.mean;
     cal.yError = cal.y * std::hypot(h.error / h.mean, c.error / c.mean);
+    if (!(cal.y > 1))
+        throw CalibrationError(
+            Format("The hot load reads no more power than the cold load (Y = %.4f +- %.4f): "
+                   "the intervals are swapped, or the hot load was not in front of the feed.",
+                   cal.y, cal.yError));
     if (!(cal.y - 1 > 3 * cal.yError))
         throw CalibrationError(
             Format("The two intervals stand at the same level (Y = %.4f +- %.4f): the load did "
@@ -62,6 +67,13 @@ HotColdCalibration CalibrateHotCold(const std::vector<PowerReading>& cold, const
                    cal.y, cal.yError));
     cal.receiver_K = (tHot_K - cal.y * tCold_K) / (cal.y - 1);
     cal.receiverError_K = (tHot_K - tCold_K) / ((cal.y - 1) * (cal.y - 1)) * cal.yError;
+    if (cal.receiver_K < -cal.receiverError_K)
+        throw CalibrationError(
+            Format("The loads give a receiver colder than 0 K (T_rx = %.1f +- %.1f K): ", cal.receiver_K,
+                   cal.receiverError_K) +
+            Format("Y rises further than a hot load at %.1f K over a cold load at %.1f K can make it; the hot load "
+                   "is warmer than given, or the cold load colder.",
+                   tHot_K, tCold_K));
     cal.tsys_K = cal.receiver_K + tCold_K;
     for (const auto& [level, name] : {std::pair{c, "cold"}, std::pair{h, "hot"}}) {
         if (level.adcRms < 5 || level.adcRms > 20) {

@@ -12,7 +12,9 @@
 
 namespace corvane::analysis {
 
-// Two intervals that give no calibration: empty, at the same level, the hot load colder.
+// Loads that give no calibration: an interval empty, the hot load's temperature not above the
+// cold one's, the hot load reading no more than the cold one (Y <= 1) or as much within the
+// scatter, or a Y that makes the receiver colder than 0 K beyond its error.
 class CalibrationError : public AnalysisError {
     using AnalysisError::AnalysisError;
 };
@@ -20,7 +22,7 @@ class CalibrationError : public AnalysisError {
 struct HotColdCalibration {
     double y = 0, yError = 0;
     double receiver_K = 0, receiverError_K = 0;
-    double tsys_K = 0;  // on the cold load: T_rx + T_cold
+    double tsys_K = 0;  // on the cold load: T_rx + T_cold, with T_rx's error (T_cold is as given)
     double coldPower = 0, hotPower = 0;
     double tCold_K = 0, tHot_K = 0;
     // Where 8-bit sampling or the receiver bias Y: the ADC's RMS outside 5 to 20 LSB, clipped

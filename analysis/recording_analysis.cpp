@@ -218,6 +218,23 @@ std::optional<double> ColdLoad_K(const AnalysisPlan& plan, const ToolTexts& text
     return ComputeBudget(budget).antenna_K;
 }
 
+// The calibration's own figures, measured only: Y, the receiver and the system on the cold
+// load. Without a scan they are the recording's result.
+void CalibrationRows(RecordingAnalysis& a, const AnalysisPlan& plan) {
+    const HotColdCalibration& c = *a.calibration;
+    char from[200];
+    std::snprintf(from, sizeof from,
+                  "Measured only: from the hot load (%.4g-%.4g s, %.1f K) and the cold load "
+                  "(%.4g-%.4g s, %.1f K).",
+                  plan.hot->from_s, plan.hot->to_s, c.tHot_K, plan.cold->from_s, plan.cold->to_s, c.tCold_K);
+    a.rows.push_back({"y", "Y-factor, hot over cold", "", std::nullopt, c.y, c.yError, from});
+    a.rows.push_back(
+        {"receiver", "Receiver temperature T_rx", "K", std::nullopt, c.receiver_K, c.receiverError_K, from});
+    a.rows.push_back(
+        {"tsys_cold", "System temperature on the cold load", "K", std::nullopt, c.tsys_K, c.receiverError_K, from});
+    for (const std::string& w : c.warnings) a.notes.push_back("Calibration: " + w);
+}
+
 }  // namespace
 
 std::optional<HotColdCalibration> CalibrationOf(const PowerRecording& recording, const ToolTexts& texts,
@@ -242,20 +259,23 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
     const bool lineWanted = !plan.lineFree.empty();
     if (lineWanted && !spectra) throw AnalysisError("The line is asked for, but there are no spectra to read it from.");
     RecordingAnalysis a;
-    if (plan.cold) a.calibration = CalibrateRecording(recording, *plan.cold, *plan.hot, *tCold, plan.tHot_K);
-    // The loads are no part of the scan: their levels would bend its baseline.
-    PowerRecording scan = recording;
-    if (plan.cold)
-        for (const TimeInterval load : {*plan.cold, *plan.hot})
-            std::erase_if(scan.readings, [load](const PowerReading& r) { return load.Holds(r.elapsed_s); });
+    std::vector<TimeInterval> loads;
+    if (plan.cold) {
+        a.calibration = CalibrateRecording(recording, *plan.cold, *plan.hot, *tCold, plan.tHot_K);
+        loads = {*plan.cold, *plan.hot};
+        CalibrationRows(a, plan);
+    }
     try {
-        a.scan = AnalyseDriftScan(scan, station, planner, plan.source, a.calibration ? &*a.calibration : nullptr);
-        a.fitted = scan.readings;
-        a.rows = a.scan->rows;
-        a.notes = a.scan->notes;
+        a.scan = AnalyseDriftScan(recording, loads, station, planner, plan.source,
+                                  a.calibration ? &*a.calibration : nullptr);
+        a.fitted = a.scan->fitted;
+        a.rows.insert(a.rows.end(), a.scan->rows.begin(), a.scan->rows.end());
+        a.notes.insert(a.notes.end(), a.scan->notes.begin(), a.scan->notes.end());
     } catch (const AnalysisError& e) {
-        if (!lineWanted) throw;
-        a.notes.push_back("No drift scan: " + e.Message());
+        a.noScan = "No drift scan in this recording: " + e.Message();
+        // With nothing else to give, the recording gives no answer.
+        if (!a.calibration && !lineWanted) throw AnalysisError(a.noScan);
+        a.notes.insert(a.notes.begin(), a.noScan);
     }
     if (a.calibration && !plan.tCold_K) {
         char note[160];

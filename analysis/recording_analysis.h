@@ -43,13 +43,14 @@ std::optional<TimeInterval> IntervalOf(const std::string& text);
 
 struct RecordingAnalysis {
     std::optional<HotColdCalibration> calibration;
-    std::optional<ScanAnalysis> scan;  // none for a recording with a line but no scan in it
+    std::optional<ScanAnalysis> scan;  // none for a recording without a drift scan in it
+    std::string noScan;                // then why: "No drift scan in this recording: ..."
     std::vector<PowerReading> fitted;  // the readings of the scan: the loads' intervals left out
     std::optional<LineAnalysis> line;
     std::vector<double> lineVelocity_kms;  // v_LSRK, radio convention, channel by channel
     bool lineInKelvin = false;
     std::string lineUnit;          // "K", "Tsys" (a switched line, uncalibrated) or "LSB^2"
-    std::vector<Comparison> rows;  // the scan's and the line's, as one table shows them
+    std::vector<Comparison> rows;  // the calibration's, the scan's and the line's, as one table shows them
     std::vector<std::string> notes;
 };
 
@@ -63,10 +64,10 @@ std::optional<AveragedSpectrum> SpectraFor(const std::string& powerPath, const T
 std::optional<HotColdCalibration> CalibrationOf(const PowerRecording& recording, const ToolTexts& texts,
                                                 const CalculationFigures& figures, std::vector<TextProblem>& problems);
 
-// Raises AnalysisError (a CalibrationError, a FitError or a LineError among them) with the reason
-// when the recording gives no answer; problems with the setup's texts are added to `problems`
-// and nothing is analysed. With the line asked for, a recording without a drift scan in it is
-// no error: the notes say why there is none.
+// Raises AnalysisError (a CalibrationError or a LineError among them) with the reason when the
+// recording gives no answer; problems with the setup's texts are added to `problems` and nothing
+// is analysed. A recording without a drift scan in it is no error while its calibration or its
+// line stands: `noScan` and the first note say why there is none. With neither, the error says it.
 std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recording, const AveragedSpectrum* spectra,
                                                   const ToolTexts& texts, const CalculationFigures& station,
                                                   std::vector<TextProblem>& problems);

@@ -13,19 +13,17 @@ namespace {
 
 constexpr double kSiderealRate_degPerHour = 15.0 * 1.00273781191135448;
 
-// Agreement: within twice the uncertainty, a fraction `tolerance` of the prediction, or an
-// `allowance` in the quantity's own unit, whichever is widest.
-std::string Relative(double measured, double predicted, double uncertainty, const char* more, const char* less,
-                     double tolerance, double allowance = 0) {
-    const double d = measured - predicted;
-    if (std::fabs(d) <= std::max({tolerance * std::fabs(predicted), allowance, 2 * uncertainty}))
-        return "Measurement and prediction agree.";
-    return d > 0 ? more : less;
+// The prediction's own standard error: a fraction `tolerance` of it (how closely a budget
+// predicts such a quantity), or an `allowance` in the quantity's unit, whichever is wider.
+std::string Judged(double measured, double predicted, double uncertainty, const char* more, const char* less,
+                   double tolerance, double allowance = 0, bool magnitude = true) {
+    return AgreementText(measured, uncertainty, predicted, std::max(tolerance * std::fabs(predicted), allowance), more,
+                         less, magnitude);
 }
 
 const char* const kLessEfficient =
-    "Less than predicted: lower aperture efficiency (feed focus, illumination), a noisier receiver than "
-    "budgeted, or the source off the beam's centre in declination.";
+    "Less than predicted: the beam pointing off the source in declination, a lower aperture efficiency (feed "
+    "focus, illumination), a noisier receiver than budgeted, or a source fainter than the catalogue's.";
 
 // Uncalibrated: the rise T_A / Tsys, and the efficiency it implies if Tsys is as predicted.
 void CompareRise(ScanAnalysis& a, const Station& station, const SourceRow& row, double baseline) {
@@ -33,15 +31,15 @@ void CompareRise(ScanAnalysis& a, const Station& station, const SourceRow& row, 
     const double predictedRatio = row.antenna_K / station.tsys_K;
     a.rows.push_back(
         {"rise", "Rise on the source, T_A / Tsys", "", predictedRatio, ratio, ratioError,
-         Relative(ratio, predictedRatio, ratioError,
-                  "More than predicted: the budget is pessimistic, or the source is brighter (a flaring Sun).",
-                  kLessEfficient, 0.1)});
+         Judged(ratio, predictedRatio, ratioError,
+                "More than predicted: the budget is pessimistic, or the source is brighter (a flaring Sun).",
+                kLessEfficient, 0.1)});
     const double efficiency = station.efficiency * ratio / predictedRatio;
     const double efficiencyError = station.efficiency * ratioError / predictedRatio;
     a.rows.push_back({"efficiency", "Aperture efficiency (with Tsys as predicted)", "%", station.efficiency * 100,
                       efficiency * 100, efficiencyError * 100,
-                      Relative(efficiency, station.efficiency, efficiencyError, "Better than assumed.",
-                               "Worse than assumed: look at the feed's focus and illumination.", 0.1)});
+                      Judged(efficiency, station.efficiency, efficiencyError, "Better than assumed.",
+                             "Worse than assumed: look at the feed's focus and illumination.", 0.1)});
     a.notes.push_back("Scan of " + a.source + "; the power is uncalibrated, so the rise is read against the baseline.");
 }
 
@@ -60,47 +58,140 @@ void CompareInKelvin(ScanAnalysis& a, const Station& station, const SourceRow& r
     const double tsys = cal.receiver_K + cal.Kelvin(baseline);  // the receiver's noise and what it sees
     const double tsysError = cal.receiverError_K;
     a.rows.push_back({"tsys", "System temperature, off the source", "K", station.tsys_K, tsys, tsysError,
-                      Relative(tsys, station.tsys_K, tsysError,
-                               "Hotter than budgeted: a lossy feed or cable, an LNA below its data sheet, "
-                               "interference, or ground in the sidelobes.",
-                               "Colder than budgeted: the budget is pessimistic (or the cold load's temperature "
-                               "is set too low).",
-                               0.1)});
+                      Judged(tsys, station.tsys_K, tsysError,
+                             "Hotter than budgeted: a lossy feed or cable, an LNA below its data sheet, "
+                             "interference, or ground in the sidelobes.",
+                             "Colder than budgeted: the budget is pessimistic (or the cold load's temperature "
+                             "is set too low).",
+                             0.1)});
     const double antenna = a.fit.peak * perPower_K;
     const double antennaError = antenna * std::hypot(a.fit.peakError / a.fit.peak, scaleError);
     a.rows.push_back({"antenna", "Source's antenna temperature at the peak", "K", row.antenna_K, antenna, antennaError,
-                      Relative(antenna, row.antenna_K, antennaError,
-                               "More than predicted: the source is brighter than the catalogue's (a flaring Sun), "
-                               "or the hot load is set too warm.",
-                               kLessEfficient, 0.1)});
+                      Judged(antenna, row.antenna_K, antennaError,
+                             "More than predicted: the source is brighter than the catalogue's (a flaring Sun), "
+                             "or the hot load is set too warm.",
+                             kLessEfficient, 0.1)});
     const double efficiency = station.efficiency * antenna / row.antenna_K;
     const double efficiencyError = station.efficiency * antennaError / row.antenna_K;
     a.rows.push_back({"efficiency", "Aperture efficiency", "%", station.efficiency * 100, efficiency * 100,
                       efficiencyError * 100,
-                      Relative(efficiency, station.efficiency, efficiencyError, "Better than assumed.",
-                               "Worse than assumed: look at the feed's focus and illumination.", 0.1)});
+                      Judged(efficiency, station.efficiency, efficiencyError, "Better than assumed.",
+                             "Worse than assumed: look at the feed's focus and illumination.", 0.1)});
     const double predictedGT = GOverT_dBK(station.effectiveArea_m2, station.tsys_K, station.frequency_MHz);
     const double measuredArea = station.effectiveArea_m2 * efficiency / station.efficiency;
     const double measuredGT = GOverT_dBK(measuredArea, tsys, station.frequency_MHz);
     const double gtError = 10 / std::log(10.0) * std::hypot(efficiencyError / efficiency, tsysError / tsys);
     a.rows.push_back({"gt", "G/T", "dB/K", predictedGT, measuredGT, gtError,
-                      Relative(measuredGT, predictedGT, gtError, "Better than the design.",
-                               "Worse than the design: see the efficiency and the system temperature above.", 0,
-                               0.5)});  // dB: about what 10 % in efficiency or Tsys makes
+                      Judged(measuredGT, predictedGT, gtError, "Better than the design.",
+                             "Worse than the design: see the efficiency and the system temperature above.", 0, 0.5,
+                             false)});  // dB: about what 10 % in efficiency or Tsys makes
     char method[200];
     std::snprintf(method, sizeof method, "Calibrated hot/cold: Y = %.4f, T_rx = %.1f K, loads %.1f K and %.1f K.",
                   cal.y, cal.receiver_K, cal.tCold_K, cal.tHot_K);
     a.notes.push_back("Scan of " + a.source + ". " + method);
-    for (const std::string& w : cal.warnings) a.notes.push_back("Calibration: " + w);
+}
+
+// The catalogue's row for the scan: the named source, or with no name the one whose transit
+// lies nearest the bump's centre.
+const SourceRow& ChosenSource(const std::vector<SourceRow>& rows, const LocalDay& day, double centreUtc_s,
+                              const std::string& source) {
+    const SourceRow* row = nullptr;
+    for (const SourceRow& r : rows) {
+        if (!r.track.transit_h || r.track.neverUp) continue;
+        if (!source.empty() ? r.name == source
+                            : !row || std::fabs(UtcOfLocalHour(day, *r.track.transit_h) - centreUtc_s) <
+                                          std::fabs(UtcOfLocalHour(day, *row->track.transit_h) - centreUtc_s))
+            row = &r;
+    }
+    if (!row)
+        throw AnalysisError(source.empty()
+                                ? "No source of the catalogue transits on the scan's day."
+                                : "\"" + source + "\" is no source of the catalogue that transits that day.");
+    return *row;
+}
+
+std::string Formatted(const char* format, double a, double b = 0, double c = 0, double d = 0) {
+    char text[400];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+// Raises FitError when the fitted bump is not the source's drift: a width the predicted beam
+// cannot give, or a bump whose half-power points reach into a load's interval (a load's edge
+// or its settling, not the sky). Otherwise the tests passed are noted.
+void CheckPlausible(ScanAnalysis& a, const std::vector<TimeInterval>& loads) {
+    const DriftScanFit& f = a.fit;
+    const double narrowest = kNarrowestDrift * a.predictedFwhm_s, broadest = kBroadestDrift * a.predictedFwhm_s;
+    const std::string range = Formatted("%.4g to %.4g s (%.1f to %.1f times the drift through the predicted beam, ",
+                                        narrowest, broadest, kNarrowestDrift, kBroadestDrift) +
+                              Formatted("%.4g s, for ", a.predictedFwhm_s) + a.source + ")";
+    if (!(f.fwhm_s >= narrowest && f.fwhm_s <= broadest))
+        throw FitError(Formatted("The bump at %.1f s is %.4g s wide, outside the ", f.centre_s, f.fwhm_s) + range +
+                       ": it is not the source's drift through the beam.");
+    for (const TimeInterval& load : loads)
+        if (f.centre_s + f.fwhm_s / 2 > load.from_s && f.centre_s - f.fwhm_s / 2 < load.to_s)
+            throw FitError(
+                Formatted("The bump at %.1f s reaches the load's interval from %.4g s to %.4g s within "
+                          "its half-power width: a load's level, not the sky.",
+                          f.centre_s, load.from_s, load.to_s));
+    a.notes.push_back(
+        Formatted("A bump %.4g +- %.2g s wide at %.1f s, within the accepted ", f.fwhm_s, f.fwhmError_s, f.centre_s) +
+        range +
+        Formatted(", fits better than the sloping baseline alone: noise would do as well by a "
+                  "chance of %.2g (F-test).",
+                  f.chance));
+}
+
+// What the ADC's levels over the scan say of its power scale.
+void LevelNotes(ScanAnalysis& a, const std::vector<PowerReading>& readings) {
+    double clipped = 0, lowest = INFINITY, highest = 0;
+    for (const PowerReading& r : readings) {
+        clipped = std::max(clipped, r.clippedFraction);
+        lowest = std::min(lowest, r.adcRms);
+        highest = std::max(highest, r.adcRms);
+    }
+    if (clipped > 1e-3)
+        a.notes.push_back(
+            Formatted("Up to %.2f %% of the samples clip during the scan: the bump reads low and too "
+                      "broad; lower the gain.",
+                      clipped * 100));
+    if (lowest < 5 || highest > 20)
+        a.notes.push_back(
+            Formatted("The ADC's RMS runs from %.1f to %.1f LSB, outside 5 to 20 LSB: 8-bit sampling "
+                      "bends the power scale there.",
+                      lowest, highest));
+}
+
+// The beam's width and the transit time beside the prediction.
+void CompareBeam(ScanAnalysis& a, const Station& station, double rate_degPerSecond) {
+    const double hpbw = a.fit.fwhm_s * rate_degPerSecond, hpbwError = a.fit.fwhmError_s * rate_degPerSecond;
+    a.rows.push_back(
+        {"hpbw", "Beam width at half power", "deg", station.hpbw_deg, hpbw, hpbwError,
+         Judged(hpbw, station.hpbw_deg, hpbwError,
+                "A broader beam than designed: the feed under-illuminates the dish or is out of focus.",
+                "A narrower beam than designed: the feed over-illuminates the dish (more spillover).", 0.05)});
+    const double late_s = a.centreUtc_s - a.transitUtc_s;
+    a.rows.push_back({"transit", "Transit, seconds after the predicted one", "s", 0.0, late_s, a.fit.centreError_s,
+                      Judged(late_s, 0, a.fit.centreError_s,
+                             "Late: the beam points west of the meridian; turn the dish east (or the clock is slow).",
+                             "Early: the beam points east of the meridian; turn the dish west (or the clock is fast).",
+                             0, 0.02 * a.fit.fwhm_s, false)});  // a fiftieth of the beam matters to no one
+    a.rows.push_back({"pointing", "Pointing offset in right ascension (west positive)", "deg", 0.0,
+                      late_s * rate_degPerSecond, a.fit.centreError_s * rate_degPerSecond,
+                      "The offset the transit time implies on the sky."});
 }
 
 }  // namespace
 
-ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& station, PlannerSettings settings,
-                              const std::string& source, const HotColdCalibration* calibration) {
+ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const std::vector<TimeInterval>& loads,
+                              const Station& station, PlannerSettings settings, const std::string& source,
+                              const HotColdCalibration* calibration) {
     ScanAnalysis a;
     std::vector<double> t, p;
     for (const PowerReading& r : recording.readings) {
+        if (std::any_of(loads.begin(), loads.end(), [&r](TimeInterval l) { return l.Holds(r.elapsed_s); }))
+            continue;  // a load's level would bend the baseline
+        a.fitted.push_back(r);
         t.push_back(r.elapsed_s);
         p.push_back(r.power);
     }
@@ -108,70 +199,39 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const Station& st
     a.centreUtc_s = recording.startUtc_s + a.fit.centre_s;
     settings.day = DayOf(a.centreUtc_s, settings.day.utcOffset_h);
     const std::vector<SourceRow> rows = PlanSources(station, settings);
-    const SourceRow* row = nullptr;
-    for (const SourceRow& r : rows) {
-        if (!r.track.transit_h || r.track.neverUp) continue;
-        if (!source.empty()
-                ? r.name == source
-                : !row || std::fabs(UtcOfLocalHour(settings.day, *r.track.transit_h) - a.centreUtc_s) <
-                              std::fabs(UtcOfLocalHour(settings.day, *row->track.transit_h) - a.centreUtc_s))
-            row = &r;
-    }
-    if (!row)
-        throw AnalysisError(source.empty()
-                                ? "No source of the catalogue transits on the scan's day."
-                                : "\"" + source + "\" is no source of the catalogue that transits that day.");
-    a.source = row->name;
-    a.transitUtc_s = UtcOfLocalHour(settings.day, *row->track.transit_h);
+    const SourceRow& row = ChosenSource(rows, settings.day, a.centreUtc_s, source);
+    a.source = row.name;
+    a.transitUtc_s = UtcOfLocalHour(settings.day, *row.track.transit_h);
     // The sky's rate across a meridian beam at this source: degrees on the sky a second.
-    const double rate_degPerSecond = (kSiderealRate_degPerHour - row->track.raRate_degPerHour) *
-                                     std::cos(row->track.transitDec_deg * physics::kDegree) / 3600;
-
-    const double hpbw = a.fit.fwhm_s * rate_degPerSecond, hpbwError = a.fit.fwhmError_s * rate_degPerSecond;
-    a.rows.push_back(
-        {"hpbw", "Beam width at half power", "deg", station.hpbw_deg, hpbw, hpbwError,
-         Relative(hpbw, station.hpbw_deg, hpbwError,
-                  "A broader beam than designed: the feed under-illuminates the dish or is out of focus.",
-                  "A narrower beam than designed: the feed over-illuminates the dish (more spillover).", 0.05)});
-    const double late_s = a.centreUtc_s - a.transitUtc_s;
-    a.rows.push_back(
-        {"transit", "Transit, seconds after the predicted one", "s", 0.0, late_s, a.fit.centreError_s,
-         Relative(late_s, 0, a.fit.centreError_s,
-                  "Late: the beam points west of the meridian; turn the dish east (or the clock is slow).",
-                  "Early: the beam points east of the meridian; turn the dish west (or the clock is fast).", 0,
-                  0.02 * a.fit.fwhm_s)});  // a fiftieth of the beam matters to no one
-    a.rows.push_back({"pointing", "Pointing offset in right ascension (west positive)", "deg", 0.0,
-                      late_s * rate_degPerSecond, a.fit.centreError_s * rate_degPerSecond,
-                      "The offset the transit time implies on the sky."});
+    const double rate_degPerSecond = (kSiderealRate_degPerHour - row.track.raRate_degPerHour) *
+                                     std::cos(row.track.transitDec_deg * physics::kDegree) / 3600;
+    a.predictedFwhm_s = station.hpbw_deg / rate_degPerSecond;
+    CheckPlausible(a, loads);
+    CompareBeam(a, station, rate_degPerSecond);
     const double baseline = a.fit.baseline + a.fit.slope * a.fit.centre_s;
     a.y = (baseline + a.fit.peak) / baseline;
     if (calibration)
-        CompareInKelvin(a, station, *row, *calibration, baseline);
+        CompareInKelvin(a, station, row, *calibration, baseline);
     else
-        CompareRise(a, station, *row, baseline);
-    double clipped = 0, lowest = INFINITY, highest = 0;
-    for (const PowerReading& r : recording.readings) {
-        clipped = std::max(clipped, r.clippedFraction);
-        lowest = std::min(lowest, r.adcRms);
-        highest = std::max(highest, r.adcRms);
-    }
-    char level[240];
-    if (clipped > 1e-3) {
-        std::snprintf(level, sizeof level,
-                      "Up to %.2f %% of the samples clip during the scan: the bump reads low and too broad; lower "
-                      "the gain.",
-                      clipped * 100);
-        a.notes.push_back(level);
-    }
-    if (lowest < 5 || highest > 20) {
-        std::snprintf(level, sizeof level,
-                      "The ADC's RMS runs from %.1f to %.1f LSB, outside 5 to 20 LSB: 8-bit sampling bends the "
-                      "power scale there.",
-                      lowest, highest);
-        a.notes.push_back(level);
-    }
-    for (const std::string& n : row->notes) a.notes.push_back(a.source + ": " + n);
+        CompareRise(a, station, row, baseline);
+    LevelNotes(a, a.fitted);
+    for (const std::string& n : row.notes) a.notes.push_back(a.source + ": " + n);
     return a;
+}
+
+std::string AgreementText(double measured, double uncertainty, double predicted, double predictionError,
+                          const std::string& higher, const std::string& lower, bool magnitude) {
+    if (magnitude && !(uncertainty < std::fabs(measured)))
+        return "Not measured well enough to say: the uncertainty exceeds the value itself.";
+    const double combined = std::hypot(uncertainty, predictionError), d = measured - predicted;
+    if (std::fabs(d) <= 2 * combined) return "Measurement and prediction agree.";
+    const char* side = d > 0 ? "above" : "below";
+    if (std::fabs(d) <= 3 * combined)
+        return Formatted("Marginal: %.1f combined standard errors ", std::fabs(d) / combined) + side +
+               " the prediction, too few to read a cause into; measure again.";
+    const std::string meaning = d > 0 ? higher : lower;
+    if (!(combined > 0)) return meaning;
+    return meaning + Formatted(" (%.1f combined standard errors ", std::fabs(d) / combined) + side + ")";
 }
 
 ComparisonTable ComparisonTexts(const std::vector<Comparison>& rows) {

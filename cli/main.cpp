@@ -73,8 +73,9 @@ std::optional<CalculationFigures> StationCalculation(const Setup& setup) {
 }
 
 // A recording's calibration and drift scan beside the setup's prediction. A recording or a
-// setup text that does not read is bad usage (2); a recording that gives no answer, like a
-// calculation that fails, ends with 1.
+// setup text that does not read is bad usage (2); a recording that gives no answer (no scan and
+// nothing else asked for, impossible loads), like a calculation that fails, ends with 1. A
+// calibration or a line without a scan is an answer.
 int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPath, const std::string& source) {
     const std::optional<CalculationFigures> f = StationCalculation(setup);
     if (!f) return kCalculationFailed;

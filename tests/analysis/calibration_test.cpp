@@ -74,8 +74,14 @@ TEST(Calibration, IntervalsWithoutACalibrationAreRefused) {
             EXPECT_NE(e.Message().find(why), std::string::npos) << e.Message();
         }
     };
+    // Impossible loads, each refused by what is wrong with which load: the hot load no warmer, a
+    // hot load that reads below the cold one, and Y = 35 where 290 K over 10 K allows at most 29
+    // (a receiver of -1.8 K).
     refused([&] { CalibrateHotCold(level(200, 1), level(200.5, 1), 10, 290); }, "same level");
-    refused([&] { CalibrateHotCold(level(200, 1), level(700, 1), 290, 10); }, "must be warmer");
+    refused([&] { CalibrateHotCold(level(200, 1), level(700, 1), 290, 10); }, "hot load (10.0 K) must be warmer");
+    refused([&] { CalibrateHotCold(level(200, 1), level(700, 1), 290, 290); }, "hot load (290.0 K) must be warmer");
+    refused([&] { CalibrateHotCold(level(700, 1), level(200, 1), 10, 290); }, "hot load reads no more power");
+    refused([&] { CalibrateHotCold(level(20, 0.01), level(700, 0.01), 10, 290); }, "receiver colder than 0 K");
     refused([&] { CalibrateHotCold({}, level(700, 1), 10, 290); }, "at least two");
 }
 

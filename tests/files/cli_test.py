@@ -237,7 +237,8 @@ with tempfile.TemporaryDirectory() as d:
     flat = os.path.join(d, "flat-power.csv")
     recording(flat, 0)
     r = run(REFERENCE, "--analyse", flat)
-    check(r.returncode == 1 and "no bump" in r.stderr and r.stdout == "", "no bump: %d %r" % (r.returncode, r.stderr))
+    check(r.returncode == 1 and "No drift scan in this recording" in r.stderr and "no bump" in r.stderr and
+          r.stdout == "", "no bump: %d %r" % (r.returncode, r.stderr))
     # Calibrated: a hot load for the first half drift time, then the sky as the cold load. With
     # the sky at 10 K and Y = 2, the hot load that gives the predicted Tsys is Tsys + 10 K; the
     # source then reads its predicted antenna temperature, and the efficiency and G/T agree.
@@ -259,6 +260,27 @@ with tempfile.TemporaryDirectory() as d:
     check(abs(float(table["antenna"]["Measured"]) / float(cas["Ta (K)"]) - 1) < 0.05, "T_A: %r" % table["antenna"])
     said = re.search(r"Calibrated hot/cold: Y = ([0-9.]+)", r.stderr)
     check(said and abs(float(said.group(1)) / 2 - 1) < 0.002, "the calibration is said: %r" % r.stderr)
+    # The same loads before a sky with no source in it: no scan, and the calibration is the
+    # result (Y = 2 between loads of Tsys + 10 K and 10 K: T_rx = Tsys - 10 K).
+    loads_only = os.path.join(d, "loads-power.csv")
+    recording(loads_only, 0, hot_until=int(drift / 2))
+    r = run(setup, "--analyse", loads_only, "--format", "json")
+    check(r.returncode == 0 and "No drift scan in this recording" in r.stderr, "loads alone: %d %r" % (r.returncode,
+                                                                                                     r.stderr))
+    table = json.loads(r.stdout) if r.returncode == 0 else {}
+    check(sorted(table) == ["receiver", "tsys_cold", "y"], "the calibration alone: %r" % table)
+    check(abs(float(table["receiver"]["Measured"]) - (tsys - 10)) < 3 * float(table["receiver"]["Uncertainty"]),
+          "T_rx: %r" % table["receiver"])
+    # Loads that cannot be are refused, the load named: swapped intervals, a hot load set colder.
+    for hot, t_hot, says in [("%d-%d" % (int(drift / 2), int(drift)), "%.6f" % (tsys + 10), "hot load reads no more"),
+                             ("0-%d" % int(drift / 2), "5", "hot load (5.0 K) must be warmer")]:
+        swapped = dict(doc, tools=dict(doc["tools"], **{"radiometer.hot": hot, "radiometer.tHot": t_hot}))
+        if hot != doc["tools"]["radiometer.hot"]:
+            swapped["tools"]["radiometer.cold"] = doc["tools"]["radiometer.hot"]
+        json.dump(swapped, open(setup, "w"))
+        r = run(setup, "--analyse", calibrated)
+        check(r.returncode == 1 and says in r.stderr and r.stdout == "", "%s: %d %r" % (says, r.returncode, r.stderr))
+    json.dump(doc, open(setup, "w"))
     doc["tools"]["radiometer.hot"] = doc["tools"]["radiometer.cold"]
     json.dump(doc, open(setup, "w"))
     r = run(setup, "--analyse", calibrated)
