@@ -20,7 +20,9 @@
 #include "reference_station.h"
 #include "sim/rtl_tcp_server.h"
 #include "tradiometer.h"
+#include "tmainform.h"
 #include "tsystembudget.h"
+#include "ui_mainform.h"
 #include "ui_radiometer.h"
 #include "ui_systembudget.h"
 
@@ -45,9 +47,15 @@ private:
 
     // The simulated receiver on `port` at 250 kS/s, which every build keeps up with, in 50 ms
     // integrations, recorded into a fresh `folder`.
+    // A 100 m dish at 100 GHz crosses a source in about a second, as the simulated bumps do, so
+    // the analysis takes them for drift scans through its beam; the receiver sits at the
+    // hydrogen line as an IF behind a down-converter.
     void MeasureSlowly(std::uint16_t port, const QString& folder) {
+        window->Form().Form().OprFreq->setText("100000");
+        window->Form().Form().AntennaInput->setText("100");
         QDir(folder).removeRecursively();
         auto& f = Radiometer().Form();
+        Type(f.Centre, "1420.405751768");
         Type(f.Port, QString::number(port));
         Type(f.Rate, "0.25");
         Type(f.Tau, "0.05");
