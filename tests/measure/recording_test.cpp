@@ -48,7 +48,9 @@ TEST(Recording, AFolderThatGoesAwayStopsTheRecordingNotTheMeasurement) {
     TemporaryFolder folder;
     RadiometerRun run(sky.Factory(), Recorded(folder.Path() / "night", 5.0));
     run.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // Once the recording has begun (soon, but later on a loaded machine under a sanitizer).
+    for (int k = 0; k < 250 && run.Latest()->status.recordingPath.empty(); ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const std::string path = run.Latest()->status.recordingPath;
     EXPECT_FALSE(path.empty());
     std::filesystem::remove_all(folder.Path() / "night");
