@@ -72,7 +72,8 @@ TEST_P(MoonDriftScan, AgreesAtAnyHourOfTheDay) {
     PlannerSettings s;
     s.site = {17.7223, -61.1756, 0};
     s.day = c.day;
-    const SourceRow& moon = PlanSources(station, s)[5];
+    const std::vector<SourceRow> rows = PlanSources(station, s);
+    const SourceRow& moon = rows[5];
     ASSERT_EQ(moon.name, "Moon");
     ASSERT_TRUE(moon.track.transit_h);
     EXPECT_NEAR(*moon.track.transit_h * 60, c.transit_h * 60, 1.0) << "minutes";
