@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "analysis/switched_spectrum.h"
+#include "analysis/switched_difference.h"
 #include "analysis/utc_time.h"
 #include "model/number_format.h"
 #include "planning/budget.h"

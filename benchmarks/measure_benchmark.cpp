@@ -15,7 +15,7 @@
 
 #include "analysis/drift_fit.h"
 #include "measure/power.h"
-#include "measure/spectrometer.h"
+#include "measure/welch_average.h"
 #include "sim/signal_generator.h"
 
 namespace {

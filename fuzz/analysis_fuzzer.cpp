@@ -16,7 +16,7 @@
 #include "analysis/line_analysis.h"
 #include "analysis/power_recording.h"
 #include "analysis/recording_analysis.h"
-#include "analysis/switched_spectrum.h"
+#include "analysis/switched_difference.h"
 
 namespace {
 

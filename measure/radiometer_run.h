@@ -21,8 +21,8 @@
 #include "measure/power.h"
 #include "measure/recording.h"
 #include "measure/sample_source.h"
-#include "measure/spectrometer.h"
 #include "measure/thread_roles.h"
+#include "measure/welch_average.h"
 
 namespace corvane::measure {
 

@@ -15,7 +15,7 @@
 #include "measure/iq_block.h"
 #include "measure/power.h"
 #include "measure/sigmf.h"
-#include "measure/spectrometer.h"
+#include "measure/welch_average.h"
 
 namespace corvane::measure {
 

@@ -9,7 +9,7 @@
 
 #include "analysis/channel_averages.h"
 #include "analysis/line_analysis.h"
-#include "analysis/switched_spectrum.h"
+#include "analysis/switched_difference.h"
 #include "loopback.h"
 #include "measure/frequency_switching.h"
 #include "measure/sigmf_source.h"

@@ -1,4 +1,4 @@
-#include "measure/spectrometer.h"
+#include "measure/welch_average.h"
 
 #include <fftw3.h>
 

@@ -1,4 +1,4 @@
-#include "analysis/switched_spectrum.h"
+#include "analysis/switched_difference.h"
 
 #include <cmath>
 #include <cstdlib>

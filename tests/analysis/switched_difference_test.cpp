@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/analysis_error.h"
-#include "analysis/switched_spectrum.h"
+#include "analysis/switched_difference.h"
 
 namespace corvane::analysis {
 namespace {
