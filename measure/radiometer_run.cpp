@@ -173,7 +173,9 @@ void RadiometerRun::EndAtDuration(const Acquisition& a) {
                                         FormatFloat("%.0f", settings_.duration_s) + " s");
         return;
     }
-    if (acquiredIndex_ + pendingLost_ < durationSamples_) DeliverGap(durationSamples_ - acquiredIndex_);
+    // acquiredIndex_ already counts the samples lost and not yet handed on (pendingLost_).
+    if (acquiredIndex_ < durationSamples_ || pendingLost_ > 0)
+        DeliverGap(durationSamples_ - std::min(durationSamples_, acquiredIndex_));
     SetState(RunState::kFinished, "the run has lasted its duration");
 }
 
