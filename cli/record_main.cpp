@@ -128,6 +128,7 @@ std::optional<RadiometerPlan> PlanOf(const Options& o) {
         }
     if (o.duration > 0) plan.run.duration_s = o.duration;
     plan.run.recorder = std::string("corvane-record ") + kVersion;
+    plan.run.keepHistory = false;  // its rows go to the disk: its memory stays flat however long the night
     if (plan.run.recording.raw) try {
             std::cerr << "corvane-record: raw I/Q takes "
                       << SizeText(RawBytesPerHour(plan.run.source.sampleRate_Hz, NativeTypeOf(plan))) << " an hour\n";

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::size_t kBlockSamples = 65536;
 constexpr std::size_t kRingBlocks = 64;  // 1.7 s at 2.4 MS/s
-constexpr std::size_t kChunk = 1024;     // integrations in one frozen piece of history
 constexpr double kPublishEvery_s = 0.05;
 constexpr double kSyncEvery_s = 3.0;
 // How late a live source's samples may come before a run at its duration stops waiting for them.
@@ -43,11 +42,7 @@ const char* RunStateName(RunState state) {
     return "";
 }
 
-std::size_t Snapshot::Integrations() const {
-    std::size_t n = 0;
-    for (const auto& chunk : history) n += chunk->size();
-    return n;
-}
+std::size_t Snapshot::Integrations() const { return history.size; }
 
 struct RadiometerRun::WriterItem {
     enum class Kind { kIntegration, kSpectrum, kRaw, kCalibration } kind;
@@ -515,12 +510,7 @@ void RadiometerRun::OnIntegration(const Integration& integration) {
         return;
     }
     last_ = integration;
-    open_.push_back(integration);
-    if (open_.size() == kChunk) {
-        frozen_.push_back(std::make_shared<const std::vector<Integration>>(std::move(open_)));
-        open_ = {};
-        open_.reserve(kChunk);
-    }
+    if (settings_.keepHistory) history_.Append(integration);
     Queue(WriterItem{WriterItem::Kind::kIntegration, integration, {}, {}, 0, 0, {}});
     Publish(false);
 }
@@ -536,8 +526,7 @@ void RadiometerRun::Publish(bool force) {
     lastPublish_ = now;
     auto s = std::make_shared<Snapshot>();
     s->tau_s = settings_.tau_s;
-    s->history = frozen_;
-    if (!open_.empty()) s->history.push_back(std::make_shared<const std::vector<Integration>>(open_));
+    s->history = history_.View();
     s->spectrum = spectrum_;
     s->reference = referenceSpectrum_;
     if (schedule_) s->referenceOffset_Hz = settings_.switching.offset_Hz;

@@ -19,6 +19,7 @@
 #include "measure/frequency_switching.h"
 #include "measure/measure_error.h"
 #include "measure/power.h"
+#include "measure/power_history.h"
 #include "measure/recording.h"
 #include "measure/sample_source.h"
 #include "measure/thread_roles.h"
@@ -40,6 +41,7 @@ struct RunSettings {
     double silenceLimit_s = 5.0;       // a live source silent this long is dropped and reconnected
     std::string recorder = "Corvane";  // names the program in files
     std::string calibration;           // the last calibration, written into the recordings' headers
+    bool keepHistory = true;           // every integration kept for the charts; a recorder alone needs none
     // For a line: the run retunes between source.centre_Hz and a reference centre, and keeps
     // their spectra apart. A live source only.
     FrequencySwitching switching;
@@ -74,8 +76,9 @@ struct RunStatus {
 struct Snapshot {
     RunStatus status;
     double tau_s = 0;
-    // Every integration so far, in frozen chunks (cheap to share, however long the night).
-    std::vector<std::shared_ptr<const std::vector<Integration>>> history;
+    // Every integration so far and their envelope, in frozen chunks (cheap to share, however
+    // long the night).
+    HistoryView history;
     std::shared_ptr<const Spectrum> spectrum;                   // the newest, or null before the first
     std::shared_ptr<const Spectrum> reference;                  // the newest of the reference tuning
     double referenceOffset_Hz = 0;                              // its centre less the signal's; 0: none
@@ -190,8 +193,7 @@ private:
     std::uint64_t referenceNext_ CORVANE_GUARDED_BY(onProcessing_) = 0;
     // No sample before this goes into a spectrum (after a gap).
     std::uint64_t settledFrom_ CORVANE_GUARDED_BY(onProcessing_) = 0;
-    std::vector<std::shared_ptr<const std::vector<Integration>>> frozen_ CORVANE_GUARDED_BY(onProcessing_);
-    std::vector<Integration> open_ CORVANE_GUARDED_BY(onProcessing_);
+    PowerHistory history_ CORVANE_GUARDED_BY(onProcessing_);
     std::shared_ptr<const Spectrum> spectrum_ CORVANE_GUARDED_BY(onProcessing_);
     std::shared_ptr<const Spectrum> referenceSpectrum_ CORVANE_GUARDED_BY(onProcessing_);
     std::shared_ptr<const std::vector<double>> frequencies_ CORVANE_GUARDED_BY(onProcessing_);

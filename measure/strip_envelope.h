@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "measure/radiometer_run.h"
+#include "measure/power_history.h"
 
 namespace corvane::measure {
 
@@ -17,8 +17,10 @@ struct StripPoint {
 using StripSegments = std::vector<std::vector<StripPoint>>;
 
 // The integrations whose middles lie in [from_s, to_s] (elapsed seconds of the run), in at most
-// `columns` columns. rate_Hz turns sample indices into seconds.
-StripSegments StripEnvelope(const Snapshot& snapshot, double rate_Hz, double from_s, double to_s, std::size_t columns);
+// `columns` columns. rate_Hz turns sample indices into seconds. Reads the history's envelope:
+// a few values per column, whatever the run's length and the zoom.
+StripSegments StripEnvelope(const HistoryView& history, double rate_Hz, double from_s, double to_s,
+                            std::size_t columns);
 
 // The middle of an integration, in elapsed seconds.
 inline double Middle(const Integration& i, double rate_Hz) {

@@ -74,7 +74,7 @@ inline int ListenOnLoopback(std::uint16_t& port, int backlog) {
 // Every integration of a finished run, in order.
 inline std::vector<Integration> AllIntegrations(const Snapshot& s) {
     std::vector<Integration> all;
-    for (const auto& chunk : s.history) all.insert(all.end(), chunk->begin(), chunk->end());
+    for (const auto& chunk : s.history.chunks) all.insert(all.end(), chunk->begin(), chunk->end());
     return all;
 }
 

@@ -18,11 +18,24 @@ namespace corvane {
 namespace {
 
 // QDateTimeAxis writes its labels in the computer's own zone; the strip chart is in UTC, so its
-// values carry the zone's offset the other way.
-double ShownAsUtc_ms(double utc_s) {
-    const qint64 ms = static_cast<qint64>(std::llround(utc_s * 1000.0));
-    return static_cast<double>(ms) - QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc() * 1000.0;
-}
+// values carry the zone's offset the other way. Asking for the zone's offset reads the zone's
+// file each time: a frame asks at the two ends of its range, and point by point only when the
+// clocks change in between.
+class ShownAsUtc {
+public:
+    ShownAsUtc(double fromUtc_s, double toUtc_s) : atFrom_(OffsetAt(fromUtc_s)), atTo_(OffsetAt(toUtc_s)) {}
+    double operator()(double utc_s) const {
+        const double ms = std::round(utc_s * 1000.0);
+        return ms - (atFrom_ == atTo_ ? atFrom_ : OffsetAt(utc_s));
+    }
+
+private:
+    static double OffsetAt(double utc_s) {
+        const qint64 ms = static_cast<qint64>(std::llround(utc_s * 1000.0));
+        return QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc() * 1000.0;
+    }
+    double atFrom_, atTo_;
+};
 
 // Round numbers a little beyond [lo, hi], so that the curve never touches the frame.
 std::pair<double, double> Padded(double lo, double hi) {
@@ -169,7 +182,7 @@ RadiometerCharts::Changed RadiometerCharts::Show(const measure::Snapshot& snapsh
 
 bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
     const double rate = s.status.sampleRate_Hz;
-    if (!(rate > 0) || s.history.empty() || !std::isfinite(s.status.startUtc_s)) return false;
+    if (!(rate > 0) || s.history.size == 0 || !std::isfinite(s.status.startUtc_s)) return false;
     // Snapshots come more often than integrations: draw only what is new.
     const std::size_t integrations = s.Integrations();
     const int columns = std::clamp(stripView_->width(), 100, kColumns);
@@ -177,26 +190,27 @@ bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
     shownIntegrations_ = integrations;
     shownSpan_ = span_s;
     shownColumns_ = columns;
-    const double end = measure::Middle(s.history.back()->back(), rate);
+    const double end = measure::Middle(s.history.At(s.history.size - 1), rate);
     // The chart fills as the run grows, then scrolls once the run is longer than the span.
     const double from = span_s > 0 ? std::max(0.0, end - span_s) : 0.0;
     const double to = std::max(end, from + 1.0);
     const measure::StripSegments segments =
-        measure::StripEnvelope(s, rate, from, to, static_cast<std::size_t>(columns));
+        measure::StripEnvelope(s.history, rate, from, to, static_cast<std::size_t>(columns));
+    const ShownAsUtc shown(s.status.startUtc_s + from, s.status.startUtc_s + to);
     double lo = INFINITY, hi = -INFINITY;
     for (std::size_t k = 0; k < segments.size(); ++k) {
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(segments[k].size()));
         for (const measure::StripPoint& p : segments[k]) {
-            points.append(QPointF(ShownAsUtc_ms(s.status.startUtc_s + p.elapsed_s), p.power));
+            points.append(QPointF(shown(s.status.startUtc_s + p.elapsed_s), p.power));
             lo = std::min(lo, p.power);
             hi = std::max(hi, p.power);
         }
         StripSeries(static_cast<int>(k))->replace(points);
     }
     for (std::size_t k = segments.size(); k < segments_.size(); ++k) segments_[k]->clear();
-    time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ShownAsUtc_ms(s.status.startUtc_s + from))),
-                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ShownAsUtc_ms(s.status.startUtc_s + to))));
+    time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown(s.status.startUtc_s + from))),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown(s.status.startUtc_s + to))));
     if (std::isfinite(lo)) {
         const auto [a, b] = Padded(lo, hi);
         power_->setRange(a, b);
