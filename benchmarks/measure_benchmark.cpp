@@ -15,6 +15,7 @@
 
 #include "analysis/drift_fit.h"
 #include "measure/power.h"
+#include "measure/strip_envelope.h"
 #include "measure/welch_average.h"
 #include "sim/signal_generator.h"
 
@@ -105,5 +106,27 @@ void DriftScanFitOfAnHour(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(corvane::analysis::FitDriftScan(t, p));
 }
 BENCHMARK(DriftScanFitOfAnHour)->Unit(benchmark::kMillisecond);
+
+// The strip chart's 800 columns over a run of state.range(0) integrations at 0.1 s: the whole run,
+// and its last ten minutes. The time must not grow with the run.
+void StripOfARun(benchmark::State& state) {
+    corvane::measure::PowerHistory history;
+    std::mt19937 random(3);
+    std::normal_distribution<double> noise(0, 1);
+    for (std::int64_t k = 0; k < state.range(0); ++k) {
+        corvane::measure::Integration i;
+        i.firstIndex = static_cast<std::uint64_t>(k) * 240000;
+        i.samples = 240000;
+        i.power = 1000 + noise(random);
+        history.Append(i);
+    }
+    const corvane::measure::HistoryView view = history.View();
+    const double end = static_cast<double>(state.range(0)) * 0.1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(corvane::measure::StripEnvelope(view, 2.4e6, 0, end, 800));
+        benchmark::DoNotOptimize(corvane::measure::StripEnvelope(view, 2.4e6, std::max(0.0, end - 600), end, 800));
+    }
+}
+BENCHMARK(StripOfARun)->Arg(1200)->Arg(6000)->Arg(432000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
 // The whole program measuring: the main window with the Radiometer open on corvane-sim at
 // 2.4 MS/s for a while. Prints the samples lost, the CPU the program used (all its threads) as a
 // percentage of one core, and the time of one frame of the window (the newest snapshot taken
-// and both charts repainted), median and 95th percentile.
+// and both charts repainted), median and 95th percentile, the samples counted and the process's
+// peak resident memory (KiB).
 //
 // Usage: radiometer_benchmark <corvane-sim> [seconds, default 120]
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "presenters.h"
@@ -35,6 +37,13 @@ double CpuSeconds() {
     ::getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
 }
 
 }  // namespace
@@ -79,8 +88,8 @@ int main(int argc, char** argv) {
     const auto at = [&](double q) {
         return frames.empty() ? 0.0 : frames[static_cast<std::size_t>(q * (frames.size() - 1))];
     };
-    std::printf("%llu %.1f %.2f %.2f %llu\n", static_cast<unsigned long long>(shown ? shown->status.samplesLost : 0),
-                100 * cpu, at(0.5), at(0.95),
-                static_cast<unsigned long long>(shown ? shown->status.samplesReceived : 0));
+    std::printf("%llu %.1f %.2f %.2f %llu %ld\n",
+                static_cast<unsigned long long>(shown ? shown->status.samplesLost : 0), 100 * cpu, at(0.5), at(0.95),
+                static_cast<unsigned long long>(shown ? shown->status.samplesReceived : 0), PeakResidentKiB());
     return 0;
 }

@@ -48,8 +48,36 @@ corvane_msps="$(rate "$tmp/measure.json" Processing)"
 fftw_msps="$(rate "$tmp/measure.json" FftwTransformsAlone)"
 numpy_msps="$(/usr/bin/python3 benchmarks/numpy_pipeline.py "$tmp/iq.cu8" 5)"
 # The whole program at 2.4 MS/s from corvane-sim for two minutes.
-read -r radio_lost radio_cpu radio_frame radio_frame95 radio_samples < <(
+read -r radio_lost radio_cpu radio_frame radio_frame95 radio_samples radio_kib < <(
   QT_QPA_PLATFORM=offscreen $build/benchmarks/radiometer_benchmark $build/sim/corvane-sim 120 2>/dev/null)
+# The Radiometer's charts with two minutes and with twelve hours of history behind them, a
+# minute at a live run's pace each: the night's frame, and what the night adds to the window's
+# CPU and memory over the two minutes'.
+read -r short_frame short_frame95 short_cpu short_kib < <(
+  QT_QPA_PLATFORM=offscreen $build/benchmarks/night_frame_benchmark 0.0333 60 2>/dev/null)
+read -r night_frame night_frame95 night_cpu night_kib < <(
+  QT_QPA_PLATFORM=offscreen $build/benchmarks/night_frame_benchmark 12 60 2>/dev/null)
+# corvane-record over a night without waiting one: two minutes and twelve hours of a 1 kS/s
+# recording replayed at full speed at tau 0.1 s (432,000 power rows), and its peak memory for each.
+record_kib() { /usr/bin/python3 - "$build/cli/corvane-record" "$tmp" "$1" <<'PY'
+import json, resource, subprocess, sys
+import numpy as np
+record, folder, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
+name = "%s/night-%d" % (folder, seconds)
+rng = np.random.default_rng(1)
+n = int(seconds * 1000)
+np.clip(np.round(127.4 + 10 * rng.standard_normal(2 * n)), 0, 255).astype(np.uint8).tofile(name + ".sigmf-data")
+json.dump({"global": {"core:datatype": "cu8", "core:sample_rate": 1000, "core:version": "1.0.0"},
+           "captures": [{"core:sample_start": 0, "core:frequency": 1420405751.768,
+                         "core:datetime": "2026-12-13T00:00:00Z"}], "annotations": []}, open(name + ".sigmf-meta", "w"))
+subprocess.run([record, "--replay", name + ".sigmf-meta", "--tau", "0.1", "--channels", "256", "--spectrum", "10",
+                "--out", name + "-out"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+PY
+}
+record_short_kib="$(record_kib 120)"
+record_night_kib="$(record_kib 43200)"
+calc() { /usr/bin/python3 -c "import sys; print('%.1f' % eval(sys.argv[1]))" "$1"; }
 # corvane-calc as a script runs it: the whole process on the worked example, median of 100 runs.
 calc_ms="$(/usr/bin/python3 - "$build/cli/corvane-calc" examples/worked-example.corvane <<'PY'
 import statistics, subprocess, sys, time
@@ -104,9 +132,17 @@ row "radiometer: FFTW's transforms alone" "$fftw_msps" MS/s
 row "radiometer: Corvane time / FFTW time" "$(ratio "$fftw_msps" "$corvane_msps")" "" 2
 row "radiometer at 2.4 MS/s for 2 min: samples counted" "$radio_samples" ""
 row "radiometer at 2.4 MS/s for 2 min: samples lost" "$radio_lost" "" 0
-row "radiometer at 2.4 MS/s for 2 min: CPU, % of one core" "$radio_cpu" % 25
+row "radiometer at 2.4 MS/s for 2 min: CPU, % of one core" "$radio_cpu" % 15
 row "radiometer window: one frame, median" "$radio_frame" ms 5
 row "radiometer window: one frame, 95th percentile" "$radio_frame95" ms
+row "radiometer at 2.4 MS/s for 2 min: peak RSS" "$radio_kib" KiB
+row "charts after 12 h at 0.1 s: one frame, median" "$night_frame" ms 5
+row "charts after 12 h at 0.1 s: one frame, 95th percentile" "$night_frame95" ms 16
+row "charts after 2 min, the same: median" "$short_frame" ms
+row "radiometer at 2.4 MS/s after 12 h: CPU, % of one core" "$(calc "$radio_cpu + $night_cpu - $short_cpu")" % 15
+row "corvane-record, 12 h replayed: peak RSS" "$record_night_kib" KiB
+row "corvane-record, 12 h over 2 min: peak RSS grown by, %" "$(calc "100 * ($record_night_kib - $record_short_kib) / $record_short_kib")" % 10
+row "radiometer after 12 h: peak RSS over the 2 min run's, %" "$(calc "100 * ($night_kib - $short_kib) / $radio_kib")" % 10
 row "start-up to first paint: Corvane" "$corvane_ms" ms
 row "start-up to first paint: floor window" "$floor_ms" ms
 row "start-up ratio" "$(ratio "$corvane_ms" "$floor_ms")" "" 1.3

@@ -16,24 +16,25 @@ PowerHistory::PowerHistory() : levels_(kEnvelopeLevels) {}
 
 void PowerHistory::Append(const Integration& integration) {
     const std::uint64_t n = size_;
-    const double p = integration.power;
+    const auto p = static_cast<float>(integration.power);
     const bool gap = integration.lostBefore > 0;
-    integrations_.Push(integration);
+    integrations_.Push(KeptIntegration{integration.firstIndex, gap, p, static_cast<float>(integration.samples)});
     for (int k = 0; k < kEnvelopeLevels; ++k) {
         Level<EnvelopeBucket>& level = levels_[static_cast<std::size_t>(k)];
         const std::uint64_t size = std::uint64_t{1} << (kFirstEnvelopeLevel + k);
         if (n % size == 0) {
-            level.Push(EnvelopeBucket{p, p, n, n, gap, false});
+            level.Push(EnvelopeBucket{p, p, 0, 0, gap, false});
             continue;
         }
         EnvelopeBucket& b = level.open.back();  // the newest bucket is never frozen
+        const auto after = static_cast<std::uint32_t>(n % size);
         if (p < b.lo) {
             b.lo = p;
-            b.loAt = n;
+            b.loAfter = after;
         }
         if (p > b.hi) {
             b.hi = p;
-            b.hiAt = n;
+            b.hiAfter = after;
         }
         b.gapWithin = b.gapWithin || gap;
     }

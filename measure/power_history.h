@@ -19,26 +19,41 @@ constexpr int kEnvelopeLevels = 24;          // the coarsest 2^27: above a year 
 template <class T>
 using Chunks = std::vector<std::shared_ptr<const std::vector<T>>>;
 
+// An integration as the charts keep it: sixteen bytes, so that a night of them (432,000 at
+// 0.1 s) takes 7 MB. Single precision is plenty for a chart: 1 part in 10^7.
+struct KeptIntegration {
+    std::uint64_t firstIndex : 63;  // on the run's sample clock
+    std::uint64_t gapBefore : 1;    // samples were lost just before it
+    float power;                    // LSB^2
+    float samples;                  // exact up to 2^24; its middle to a part in 10^7 beyond
+};
+static_assert(sizeof(KeptIntegration) == 16);
+
 // The extremes of 2^level consecutive integrations (fewer in the newest bucket of each level).
 struct EnvelopeBucket {
-    double lo = 0, hi = 0;
-    std::uint64_t loAt = 0, hiAt = 0;  // the integrations they came from; the first of equals
-    bool gapBefore = false;            // its first integration follows a gap
-    bool gapWithin = false;            // one of its later integrations does
+    float lo = 0, hi = 0;
+    std::uint32_t loAfter = 0, hiAfter = 0;  // where in the bucket they are; the first of equals
+    bool gapBefore = false;                  // its first integration follows a gap
+    bool gapWithin = false;                  // one of its later integrations does
 };
 
 // A frozen picture of the history: it never changes once made.
 struct HistoryView {
-    Chunks<Integration> chunks;  // every chunk full but the last
+    Chunks<KeptIntegration> chunks;  // every chunk full but the last
     // levels[k]: buckets of 2^(kFirstEnvelopeLevel + k) integrations, from the first on
     std::vector<Chunks<EnvelopeBucket>> levels;
     std::size_t size = 0;
 
-    const Integration& At(std::size_t n) const { return (*chunks[n / kHistoryChunk])[n % kHistoryChunk]; }
+    const KeptIntegration& At(std::size_t n) const { return (*chunks[n / kHistoryChunk])[n % kHistoryChunk]; }
     const EnvelopeBucket& Bucket(int level, std::size_t b) const {
         return (*levels[static_cast<std::size_t>(level)][b / kHistoryChunk])[b % kHistoryChunk];
     }
 };
+
+// The middle of a kept integration, in elapsed seconds.
+inline double Middle(const KeptIntegration& i, double rate_Hz) {
+    return (static_cast<double>(i.firstIndex) + static_cast<double>(i.samples) / 2.0) / rate_Hz;
+}
 
 // Appended to by one thread (the run's processing); View() is the picture for a snapshot.
 class PowerHistory {
@@ -56,7 +71,7 @@ private:
         std::vector<T> open;
         void Push(const T& entry);
     };
-    Level<Integration> integrations_;
+    Level<KeptIntegration> integrations_;
     std::vector<Level<EnvelopeBucket>> levels_;
     std::size_t size_ = 0;
 };

@@ -23,6 +23,9 @@ constexpr double kLateness_s = 1.5;
 // Raw samples waiting for the disk beyond this (about 4 GB of memory at 8 bytes a sample) are
 // not kept: the raw recording marks the hole, the measurement goes on.
 constexpr std::size_t kRawBacklog = 1u << 29;
+// Rows a replay lets wait for the disk before it waits for the writer: a replay runs as fast as
+// the disk allows, and a night replayed keeps no more of it in memory than a minute does.
+constexpr std::size_t kReplayBacklog = 4096;
 
 double SteadyNow() {
     using namespace std::chrono;
@@ -259,6 +262,7 @@ bool RadiometerRun::FirstConnection(Acquisition& a) {
     status_.startUtc_s = a.live ? std::numeric_limits<double>::quiet_NaN() : source.RecordedStart_s();
     status_.recording = settings_.recording.enabled;
     status_.live = a.live;
+    replaying_ = !a.live;
     rawType_ = source.NativeType();
     framesPerSpectrum_ = settings_.spectrum_s > 0
                              ? FramesPerSpectrum(settings_.spectrum_s, rate_Hz_, settings_.channels)
@@ -557,6 +561,8 @@ void RadiometerRun::Queue(WriterItem item) {
     if (!settings_.recording.enabled) return;
     {
         Lock lock(queueMutex_);
+        while (replaying_ && item.kind != WriterItem::Kind::kCalibration && queue_.size() >= kReplayBacklog && !stop_)
+            lock.WaitFor(queueTaken_, std::chrono::milliseconds(100));
         if (item.kind == WriterItem::Kind::kRaw) {
             if (queuedRawSamples_ + item.raw.size() > kRawBacklog) return;  // the next raw block carries the gap
             queuedRawSamples_ += item.raw.size();
@@ -615,6 +621,7 @@ std::deque<RadiometerRun::WriterItem> RadiometerRun::NextItems(bool& done) {
     items.swap(queue_);
     queuedRawSamples_ = 0;
     done = writerDone_;
+    queueTaken_.notify_all();
     return items;
 }
 

@@ -216,6 +216,8 @@ private:
     // The writer's queue, filled by processing and by NoteCalibration.
     Mutex queueMutex_;
     std::condition_variable queueReady_;
+    std::condition_variable queueTaken_;  // the writer has taken the queue's rows
+    std::atomic<bool> replaying_{false};  // a recording measured again: it may wait for the disk
     std::deque<WriterItem> queue_ CORVANE_GUARDED_BY(queueMutex_);
     std::size_t queuedRawSamples_ CORVANE_GUARDED_BY(queueMutex_) = 0;
     bool writerDone_ CORVANE_GUARDED_BY(queueMutex_) = false;

@@ -99,13 +99,13 @@ StripSegments StripEnvelope(const HistoryView& h, double rate_Hz, double from_s,
     for (std::uint64_t n = FirstFrom(h, rate_Hz, from_s); n < end;) {
         const int k = LevelAt(h, c, n, end);
         if (k < 0) {
-            const Integration& i = h.At(n);
-            c.Add(n, i.lostBefore > 0, i.power, n, i.power, n);
+            const KeptIntegration& i = h.At(n);
+            c.Add(n, i.gapBefore, i.power, n, i.power, n);
             ++n;
             continue;
         }
         const EnvelopeBucket& b = h.Bucket(k, n >> (kFirstEnvelopeLevel + k));
-        c.Add(n, b.gapBefore, b.lo, b.loAt, b.hi, b.hiAt);
+        c.Add(n, b.gapBefore, b.lo, n + b.loAfter, b.hi, n + b.hiAfter);
         n += std::uint64_t{1} << (kFirstEnvelopeLevel + k);
     }
     return c.Done();

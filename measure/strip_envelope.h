@@ -22,9 +22,4 @@ using StripSegments = std::vector<std::vector<StripPoint>>;
 StripSegments StripEnvelope(const HistoryView& history, double rate_Hz, double from_s, double to_s,
                             std::size_t columns);
 
-// The middle of an integration, in elapsed seconds.
-inline double Middle(const Integration& i, double rate_Hz) {
-    return (static_cast<double>(i.firstIndex) + static_cast<double>(i.samples) / 2.0) / rate_Hz;
-}
-
 }  // namespace corvane::measure

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -71,10 +72,22 @@ inline int ListenOnLoopback(std::uint16_t& port, int backlog) {
     return listener;
 }
 
-// Every integration of a finished run, in order.
+// Every integration of a finished run, in order, as the run's history keeps them (power in
+// single precision; the clipping is not kept).
 inline std::vector<Integration> AllIntegrations(const Snapshot& s) {
     std::vector<Integration> all;
-    for (const auto& chunk : s.history.chunks) all.insert(all.end(), chunk->begin(), chunk->end());
+    std::uint64_t end = 0;
+    for (const auto& chunk : s.history.chunks)
+        for (const KeptIntegration& kept : *chunk) {
+            Integration i;
+            i.firstIndex = kept.firstIndex;
+            i.samples = static_cast<std::uint64_t>(kept.samples);
+            i.power = kept.power;
+            i.adcRms = std::sqrt(i.power / 2.0);
+            i.lostBefore = i.firstIndex - end;
+            end = i.firstIndex + i.samples;
+            all.push_back(i);
+        }
     return all;
 }
 

@@ -52,6 +52,10 @@ TEST(StripEnvelope, KeepsEachColumnsExtremesAndBreaksAtGaps) {
     EXPECT_EQ(part[0].size(), 2u);  // the points at 2.5 and 3.5
 }
 
+double MiddleOf(const Integration& i, double rate_Hz) {
+    return (static_cast<double>(i.firstIndex) + static_cast<double>(i.samples) / 2.0) / rate_Hz;
+}
+
 // The reduction read straight from every integration: what the envelope must give.
 StripSegments EveryIntegration(const std::vector<Integration>& all, double rate_Hz, double from_s, double to_s,
                                std::size_t columns) {
@@ -69,7 +73,7 @@ StripSegments EveryIntegration(const std::vector<Integration>& all, double rate_
         if (hi != lo) segments.back().push_back(tLo <= tHi ? b : a);
     };
     for (const Integration& i : all) {
-        const double t = Middle(i, rate_Hz);
+        const double t = MiddleOf(i, rate_Hz);
         if (t < from_s || t > to_s) continue;
         const long c = std::min(static_cast<long>(columns) - 1, static_cast<long>((t - from_s) / width));
         if (i.lostBefore > 0 || c != column) {
@@ -110,7 +114,7 @@ TEST(StripEnvelope, ReadsFromTheEnvelopeWhatEveryIntegrationWouldGive) {
         all.push_back(i);
     }
     const HistoryView view = history.View();
-    const double rate = 1.024e6, end = Middle(all.back(), rate);
+    const double rate = 1.024e6, end = MiddleOf(all.back(), rate);
     struct Zoom {
         double from_s, to_s;
         std::size_t columns;

@@ -47,6 +47,14 @@ std::pair<double, double> Padded(double lo, double hi) {
     return {lo - pad, hi + pad};
 }
 
+// Live lines are one pixel wide whatever the scaling: such a pen is drawn straight, where a wider
+// one is outlined joint by joint, which for a thousand points costs most of a frame.
+QPen LivePen(const QColor& colour) {
+    QPen pen(colour, 1);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 constexpr int kColumns = 800;  // at most one column per pixel of a wide chart
 
 // A spectrum at the channels' frequencies (MHz); wider spectra than the chart get a minimum and
@@ -120,8 +128,8 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
     spectrum_->addSeries(referenceLine_);
     referenceLine_->attachAxis(frequency_);
     referenceLine_->attachAxis(channelPower_);
-    referenceLine_->setPen(QPen(QColor(150, 150, 150), 1));
-    spectrumLine_->setPen(QPen(segments_.front()->pen().color(), 1));  // the strip's colour, drawn over the grey
+    referenceLine_->setPen(LivePen(QColor(150, 150, 150)));
+    spectrumLine_->setPen(LivePen(segments_.front()->pen().color()));  // the strip's colour, drawn over the grey
     spectrum_->addSeries(spectrumLine_);
     spectrumLine_->attachAxis(frequency_);
     spectrumLine_->attachAxis(channelPower_);
@@ -148,7 +156,7 @@ QLineSeries* RadiometerCharts::StripSeries(int k) {
         strip_->addSeries(s);
         s->attachAxis(time_);
         s->attachAxis(power_);
-        if (!segments_.empty()) s->setPen(segments_.front()->pen());
+        s->setPen(segments_.empty() ? LivePen(s->pen().color()) : segments_.front()->pen());
         segments_.push_back(s);
     }
     return segments_[static_cast<std::size_t>(k)];
