@@ -3,7 +3,7 @@
 // then `seconds` more pass at a live run's pace: ten integrations and one 4096-channel spectrum a
 // second, a picture twenty times a second. Each frame is timed as the window times it: the
 // newest picture taken (the history's view, as the run publishes it) and both charts drawn,
-// the strip chart over the whole run, the hardest of its spans.
+// the strip chart over the whole run, the hardest of its spans, and the waterfall.
 //
 // Prints the frame's median and 95th percentile (ms), the CPU of the live part as a percentage
 // of one core, and the process's peak resident memory (KiB).
@@ -27,6 +27,7 @@
 #include "measure/power_history.h"
 #include "measure/welch_average.h"
 #include "radiometer_charts.h"
+#include "waterfall_view.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ std::shared_ptr<const measure::Spectrum> SpectrumAt(std::uint64_t k, std::mt1993
     for (float& p : s->power) p = 250 + noise(random);
     s->firstIndex = k * 2400000;
     s->endIndex = s->firstIndex + 2400000;
+    s->frames = 1;
     return s;
 }
 
@@ -98,11 +100,15 @@ int main(int argc, char** argv) {
     auto* layout = new QVBoxLayout(&window);
     auto* stripView = new QChartView;
     auto* spectrumView = new QChartView;
+    auto* waterfall = new WaterfallView;
+    auto* spectrumRow = new QHBoxLayout;
     layout->addWidget(stripView);
-    layout->addWidget(spectrumView);
+    layout->addLayout(spectrumRow);
+    spectrumRow->addWidget(spectrumView, 3);
+    spectrumRow->addWidget(waterfall, 2);
     window.resize(960, 860);  // the charts' part of the Radiometer's window
     window.show();
-    RadiometerCharts charts(stripView, spectrumView);
+    RadiometerCharts charts(stripView, spectrumView, waterfall);
 
     Night night;
     measure::PowerHistory history;
@@ -127,7 +133,10 @@ int main(int argc, char** argv) {
         s->history = history.View();
         const auto changed = charts.Show(*s, 0);
         if (changed.strip) stripView->viewport()->repaint();
-        if (changed.spectrum) spectrumView->viewport()->repaint();
+        if (changed.spectrum) {
+            spectrumView->viewport()->repaint();
+            waterfall->repaint();
+        }
         if (changed.strip || changed.spectrum) frame_ms.push_back(static_cast<double>(frame.nsecsElapsed()) / 1e6);
     });
     integrations.start(100);

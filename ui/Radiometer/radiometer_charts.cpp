@@ -12,6 +12,7 @@
 #include "chart_views.h"
 #include "measure/strip_envelope.h"
 #include "planning/hydrogen_line.h"
+#include "waterfall_view.h"
 
 namespace corvane {
 
@@ -77,7 +78,7 @@ QList<QPointF> SpectrumPoints(const std::vector<float>& p, const std::vector<dou
 
 }  // namespace
 
-RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
+RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum, WaterfallView* waterfall)
     : stripView_(strip),
       strip_(new QChart),
       time_(new QDateTimeAxis),
@@ -89,6 +90,7 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum)
       channelPower_(new QValueAxis),
       channelKelvin_(new QValueAxis),
       spectrumLine_(new QLineSeries),
+      waterfall_(waterfall),
       referenceLine_(new QLineSeries) {
     strip_->legend()->hide();
     time_->setFormat("HH:mm:ss");
@@ -174,6 +176,7 @@ void RadiometerCharts::Clear() {
     for (QLineSeries* s : segments_) s->clear();
     spectrumLine_->clear();
     referenceLine_->clear();
+    waterfall_->Clear();
     spectrum_->setTitle(QString());
     shownSpectrum_ = nullptr;
     shownReference_ = nullptr;
@@ -229,9 +232,13 @@ bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
 bool RadiometerCharts::ShowSpectrum(const measure::Snapshot& s) {
     if (!s.spectrum || !s.frequencies_Hz) return false;
     if (s.spectrum.get() == shownSpectrum_ && s.reference.get() == shownReference_) return false;
+    const auto& f = *s.frequencies_Hz;
+    if (s.spectrum.get() != shownSpectrum_ && !f.empty() && s.status.sampleRate_Hz > 0)
+        waterfall_->AddSpectrum(
+            s.spectrum->power, f.front(), f.back(),
+            s.status.startUtc_s + static_cast<double>(s.spectrum->endIndex) / s.status.sampleRate_Hz);
     shownSpectrum_ = s.spectrum.get();
     shownReference_ = s.reference.get();
-    const auto& f = *s.frequencies_Hz;
     double lo = INFINITY, hi = -INFINITY;
     spectrumLine_->replace(SpectrumPoints(s.spectrum->power, f, lo, hi));
     if (s.reference) {

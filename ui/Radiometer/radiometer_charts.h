@@ -2,7 +2,8 @@
 // column, open at every gap) and the newest averaged spectrum against frequency, with the radio
 // velocity of the 21 cm line on the top axis. A frequency-switched run's newest reference
 // spectrum is drawn in grey channel by channel over the signal's, so that the receiver's passband
-// lies on itself and the line stands apart by the offset.
+// lies on itself and the line stands apart by the offset. Each new spectrum of the signal also
+// goes into the waterfall beside it.
 #pragma once
 
 #include <QList>
@@ -18,13 +19,15 @@ class QValueAxis;
 
 namespace corvane {
 
+class WaterfallView;
+
 class RadiometerCharts {
 public:
-    RadiometerCharts(QChartView* strip, QChartView* spectrum);
+    RadiometerCharts(QChartView* strip, QChartView* spectrum, WaterfallView* waterfall);
 
     // span_s: the last seconds to show; 0 for the whole run. Says which charts changed.
     struct Changed {
-        bool strip = false, spectrum = false;
+        bool strip = false, spectrum = false;  // the waterfall changes with the spectrum
     };
     Changed Show(const measure::Snapshot& snapshot, double span_s);
     void Clear();
@@ -50,6 +53,7 @@ private:
     QValueAxis* channelPower_;
     QValueAxis* channelKelvin_;
     QLineSeries* spectrumLine_;
+    WaterfallView* waterfall_;
     QLineSeries* referenceLine_;
     const measure::Spectrum* shownSpectrum_ = nullptr;
     const measure::Spectrum* shownReference_ = nullptr;

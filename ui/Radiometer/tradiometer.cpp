@@ -78,14 +78,14 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     ui_->SwitchBy->setPlaceholderText(tr("no switching"));
     ui_->ScanSource->setPlaceholderText(tr("the one transiting nearest the bump"));
     ui_->BrowsePower->hide();  // until there is a way to choose
-    charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart);
+    charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart, ui_->Waterfall);
     marks_ = std::make_unique<LoadMarks>(
         ui_->MarkCold, ui_->MarkHot, ui_->CalibrationGuide,
         [this](bool hot, const QString& interval, bool both) { MarkedLoad(hot, interval, both); });
     analysis_ = std::make_unique<AnalysisView>(ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison,
                                                ui_->AnalysisNotes);
     // The pages' contents follow their tab bar (pages are made before they are added to it).
-    QWidget* order[] = {ui_->Span,     ui_->Views,         ui_->Strip,     ui_->SpectrumChart,
+    QWidget* order[] = {ui_->Span,     ui_->Views,         ui_->Strip,     ui_->SpectrumChart, ui_->Waterfall,
                         ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison};
     for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
     MakeAccessibleToolWindow(*this);
@@ -405,7 +405,10 @@ void TRadiometer::Refresh() {
                        status.startUtc_s);
         // Drawn now, within this tick, so that a frame is one piece of work that can be timed.
         if (isVisible() && changed.strip) ui_->Strip->viewport()->repaint();
-        if (isVisible() && changed.spectrum) ui_->SpectrumChart->viewport()->repaint();
+        if (isVisible() && changed.spectrum) {
+            ui_->SpectrumChart->viewport()->repaint();
+            ui_->Waterfall->repaint();
+        }
         if (frameTimes_.size() == 10000) frameTimes_.erase(frameTimes_.begin(), frameTimes_.begin() + 5000);
         frameTimes_.push_back(static_cast<float>(frame.nsecsElapsed() / 1e6));
     }
