@@ -258,7 +258,7 @@ bool RadiometerRun::FirstConnection(Acquisition& a) {
         }
         a.schedule.emplace(settings_.switching, rate_Hz_);
     }
-    // A switched run's recording is parted into its tunings as the run parted it.
+    // A switched run's recording is split into its tunings as the run split it.
     const FrequencySwitching switching = a.live ? settings_.switching : source.RecordedSwitching();
     try {
         if (switching.On()) SwitchingSchedule(switching, rate_Hz_);

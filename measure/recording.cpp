@@ -169,7 +169,7 @@ Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run)
         meta_.type = run.rawType;
         meta_.sampleRate_Hz = run.sampleRate_Hz;
         meta_.description = "Corvane raw I/Q from " + run.source;
-        // The tunings follow the sample index, so the schedule is all a reader needs to part them.
+        // The tunings follow the sample index, so the schedule is all a reader needs to split them.
         if (run.switching.On())
             meta_.description +=
                 "; frequency-switched, signal first: " + SwitchingText(run.switching, run.sampleRate_Hz);

@@ -39,7 +39,7 @@ struct SigmfMeta {
     // At least one; a new capture begins after every gap in the recording and, in others'
     // recordings, wherever the frequency changes.
     std::vector<SigmfCapture> captures;
-    // A frequency-switched run's schedule ("corvane:switching"), which parts its samples into the
+    // A frequency-switched run's schedule ("corvane:switching"), which splits its samples into the
     // signal's and the reference's; off for any other recording.
     FrequencySwitching switching;
 };
