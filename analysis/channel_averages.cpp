@@ -97,17 +97,30 @@ private:
         throw AnalysisError("The spectra \"" + name_ + "\" " + what + " (line " + std::to_string(lineNumber_) + ").");
     }
 
+    // Between rows, the channels of the rows that follow: those of another centre than the
+    // first's are not averaged with them.
     void HeaderLine(std::string_view line) {
-        if (line.rfind(std::string(format::kFrequencies) + ",", 0) == 0)
+        const bool frequencies = line.rfind(std::string(format::kFrequencies) + ",", 0) == 0;
+        const bool offsets = line.rfind(std::string(format::kFrequencyOffsets) + ",", 0) == 0;
+        if (columns_) {
+            if (frequencies || offsets) otherCentre_ = offsets || Frequencies(line) != s_.frequency_Hz;
+        } else if (frequencies) {
             s_.frequency_Hz = Frequencies(line);
-        else if (line.rfind(std::string(format::kReferenceFrequencies) + ",", 0) == 0)
+        } else if (offsets) {
+            offsets_ = true;
+        } else if (line.rfind(std::string(format::kReferenceFrequencies) + ",", 0) == 0) {
             s_.referenceFrequency_Hz = Frequencies(line);
+        }
     }
 
     void ColumnsLine(std::string_view line) {
         switched_ = line.rfind(std::string(format::kSwitchedSpectraColumns) + ",", 0) == 0;
         if (!switched_ && line.rfind(std::string(format::kSpectraColumns) + ",", 0) != 0)
             Fail("is not a Corvane spectra recording");
+        if (s_.frequency_Hz.empty() && offsets_)
+            Fail(
+                "has no channel frequencies: it was measured from a recording that does not say its centre "
+                "(replay that with its frequency given)");
         if (s_.frequency_Hz.empty()) Fail("is not a Corvane spectra recording");
         if (switched_ != !s_.referenceFrequency_Hz.empty() ||
             (switched_ && s_.referenceFrequency_Hz.size() != s_.frequency_Hz.size()))
@@ -123,11 +136,16 @@ private:
         if (f.size() != first + signal_.sum.size())
             Fail("has a row of " + std::to_string(f.size()) + " fields, not " +
                  std::to_string(first + signal_.sum.size()));
+        if (f[0].empty()) Fail(format::NoUtcText());
         const std::optional<double> utc = ParseUtc(std::string(f[0]));
         if (!utc) Fail("has a time that is not UTC as 2026-12-12T21:13:58.250Z");
         if (switched_ && f[3] != format::kSignalTuning && f[3] != format::kReferenceTuning)
             Fail("has a tuning that is neither signal nor reference");
         if (keep_ && !keep_(Number(f[1]))) return;
+        if (otherCentre_) {
+            ++s_.otherCentreSpectra;
+            return;
+        }
         const double weight = Number(f[2]);
         if (!(weight >= 1 && weight < 1e12)) Fail("has a spectrum of no frames");
         if (switched_ && f[3] == format::kReferenceTuning) {
@@ -144,6 +162,8 @@ private:
     AveragedSpectrum s_;
     Sums signal_, reference_;
     bool columns_ = false, switched_ = false;
+    bool offsets_ = false;      // the header gave offsets from an unknown centre
+    bool otherCentre_ = false;  // the rows now are of another centre than the first's
     std::size_t lineNumber_ = 0;
 };
 

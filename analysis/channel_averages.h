@@ -22,6 +22,9 @@ struct AveragedSpectrum {
     std::vector<double> referenceFrequency_Hz;
     std::vector<double> referencePower;
     std::size_t referenceSpectra = 0;
+    // Spectra left out because they were measured at another centre than the first (a replay of
+    // a recording of several captures): only the first centre's are averaged.
+    std::size_t otherCentreSpectra = 0;
     bool Switched() const { return !referenceFrequency_Hz.empty(); }
 };
 

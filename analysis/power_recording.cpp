@@ -79,6 +79,7 @@ private:
             return;
         }
         PowerReading reading;
+        if (f[0].empty()) Fail(format::NoUtcText());
         const std::optional<double> utc = ParseUtc(f[0]);
         if (!utc) Fail("has a time that is not UTC as 2026-12-12T21:13:58.250Z");
         reading.utc_s = *utc;

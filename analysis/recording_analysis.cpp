@@ -138,6 +138,9 @@ void LineRows(RecordingAnalysis& a, const AnalysisPlan& plan, const hi::LsrCorre
                   : a.lineUnit == "Tsys" ? "uncalibrated, as a fraction of the system temperature, so no column density"
                                          : "uncalibrated, in ADC units, so no column density");
     a.notes.push_back(note);
+    if (spectra.otherCentreSpectra > 0)
+        a.notes.push_back("Line: " + std::to_string(spectra.otherCentreSpectra) +
+                          " spectra measured at another centre than the first were left out.");
 }
 
 // A switched run's line: (signal - reference) / reference, folded when it can be, in kelvin of

@@ -4,6 +4,11 @@
 
 namespace corvane::analysis::format {
 
+std::string NoUtcText() {
+    return "has no UTC times: it was measured from a recording that does not say when it was made (replay that with "
+           "its start given)";
+}
+
 std::string EscapeHeaderValue(std::string_view text) {
     std::string out;
     out.reserve(text.size());

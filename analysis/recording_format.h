@@ -35,6 +35,10 @@ inline constexpr std::string_view kSamples = "samples";  // the source's sample 
 // The spectra's channels, a comma-separated row after the key rather than a value.
 inline constexpr std::string_view kFrequencies = "# frequency_Hz";
 inline constexpr std::string_view kReferenceFrequencies = "# reference_frequency_Hz";
+// In place of kFrequencies when the centre is not known (a replay of a recording that does not
+// say it): the channels' offsets from it. A kFrequencies line between rows says the rows below it
+// were measured at another centre (a replay of a recording's next capture).
+inline constexpr std::string_view kFrequencyOffsets = "# frequency_offset_Hz";
 
 // Columns.
 inline constexpr std::string_view kPowerColumns =
@@ -46,6 +50,9 @@ inline constexpr std::string_view kSpectraColumns = "utc,elapsed_s,frames";
 inline constexpr std::string_view kSwitchedSpectraColumns = "utc,elapsed_s,frames,tuning";
 inline constexpr std::string_view kSignalTuning = "signal";
 inline constexpr std::string_view kReferenceTuning = "reference";
+
+// Why a recording with an empty utc column cannot be analysed, and what to do.
+std::string NoUtcText();
 
 // A text as it stands in a header value, on one line.
 std::string EscapeHeaderValue(std::string_view text);

@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -40,7 +41,7 @@ std::string StatusLine(const RunStatus& s) { return FormatUtc(UtcNow_s(), 0) + "
 
 struct Options {
     std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, tau, channels, spectrum, out, switchBy,
-        switchEvery;
+        switchEvery, start;
     double duration = 0, statusEvery = 60;
     bool raw = false;
 };
@@ -53,7 +54,12 @@ void AddOptions(CLI::App& app, Options& o) {
     auto* replay = app.add_option("--replay", o.replay, "a SigMF recording (.sigmf-meta) to measure again");
     rtl->excludes(soapy)->excludes(replay);
     soapy->excludes(replay);
-    app.add_option("--frequency", o.frequency, "centre frequency, MHz (default: the setup's, or 1420.405751768)");
+    app.add_option("--frequency", o.frequency,
+                   "centre frequency, MHz (default: the setup's, or 1420.405751768); for --replay, the centre of "
+                   "captures that do not say theirs");
+    app.add_option("--start", o.start,
+                   "for --replay: UTC of the recording's first sample, e.g. 2026-12-13T21:00:00Z (default: the "
+                   "recording's own core:datetime)");
     app.add_option("--rate", o.rate, "sample rate, MS/s (default 2.4)");
     app.add_option("--gain", o.gain, "tuner gain, dB (default automatic)");
     app.add_option("--duration", o.duration, "seconds to measure (default: until SIGINT or SIGTERM)")
@@ -100,6 +106,36 @@ void ApplyOptions(const Options& o, ToolTexts& texts) {
     if (o.raw) texts["radiometer.raw"] = "yes";
 }
 
+// --start: a replay's first sample's UTC, over what the recording says or in place of it.
+bool GiveStart(const std::string& text, RadiometerPlan& plan) {
+    if (text.empty()) return true;
+    const std::optional<double> utc = ParseUtc(text);
+    if (!utc) {
+        std::cerr << "corvane-record: --start \"" << text
+                  << "\" is not a UTC time: give it as 2026-12-13T21:00:00Z (seconds may have a fraction)\n";
+        return false;
+    }
+    if (plan.source != kRecording) {
+        std::cerr << "corvane-record: --start is the start of a recording to replay (--replay); a live run starts "
+                     "when its first samples come\n";
+        return false;
+    }
+    plan.given.startUtc_s = *utc;
+    return true;
+}
+
+// What a replay will not know, said before it starts: no velocities without a centre, no UTC
+// without a start.
+void SayWhatTheRecordingLeavesOut(const RadiometerPlan& plan) {
+    const std::unique_ptr<SampleSource> source = MakeSource(plan);
+    if (!std::isfinite(source->Centre_Hz()))
+        std::cerr << "corvane-record: the recording does not say its centre frequency: the spectra have the "
+                     "channels' offsets from it and no velocities; give it with --frequency\n";
+    if (!std::isfinite(source->RecordedStart_s()))
+        std::cerr << "corvane-record: the recording does not say when it was made: its rows have no UTC, their "
+                     "elapsed_s counts from its first sample; give the start with --start\n";
+}
+
 // The run the setup and the options describe, or nothing when they do not make one (said on
 // standard error).
 std::optional<RadiometerPlan> PlanOf(const Options& o) {
@@ -119,9 +155,9 @@ std::optional<RadiometerPlan> PlanOf(const Options& o) {
     std::vector<TextProblem> problems;
     RadiometerPlan plan = RadiometerOf(texts, mainFrequency, UtcNow_s(), problems);
     for (const TextProblem& p : problems) std::cerr << "corvane-record: " << p.key << ": " << p.message << "\n";
-    if (!problems.empty()) return std::nullopt;
+    if (!problems.empty() || !GiveStart(o.start, plan)) return std::nullopt;
     if (plan.source == kRecording) try {
-            MakeSource(plan);  // an unreadable recording is said before anything starts
+            SayWhatTheRecordingLeavesOut(plan);  // and an unreadable recording is said before anything starts
         } catch (const MeasureError& e) {
             std::cerr << "corvane-record: " << e.Message() << "\n";
             return std::nullopt;

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a SigMF recording's metadata, and as a SigMF archive (a tar).
 // Every refusal is a MeasureError; metadata that is read must write back and read again to the
-// same recording, and an archive's members must lie inside it.
+// same recording (its captures, what they leave out, a switched run's schedule), and an archive's members must lie
+// inside it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,11 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const SigmfMeta meta = ParseSigmfMeta(std::string(reinterpret_cast<const char*>(data), size));
         const SigmfMeta again = ParseSigmfMeta(SigmfMetaJson(meta, "fuzz"));
         if (again.type != meta.type || again.sampleRate_Hz != meta.sampleRate_Hz ||
-            again.captures.size() != meta.captures.size())
+            again.captures.size() != meta.captures.size() || again.switching.offset_Hz != meta.switching.offset_Hz ||
+            again.switching.period_s != meta.switching.period_s || again.switching.settle_s != meta.switching.settle_s)
             std::abort();
+        // What a capture leaves out (its frequency, its time) is still left out when written back.
         for (std::size_t k = 0; k < meta.captures.size(); ++k)
             if (again.captures[k].sampleStart != meta.captures[k].sampleStart ||
-                again.captures[k].lostBefore != meta.captures[k].lostBefore)
+                again.captures[k].lostBefore != meta.captures[k].lostBefore ||
+                again.captures[k].frequency_Hz != meta.captures[k].frequency_Hz ||
+                again.captures[k].utc_s.has_value() != meta.captures[k].utc_s.has_value())
                 std::abort();
     } catch (const MeasureError&) {
     }

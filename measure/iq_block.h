@@ -21,6 +21,9 @@ struct IqBlock {
     std::uint64_t firstIndex = 0;  // on the run's sample clock, which counts lost samples too
     std::uint64_t lostBefore = 0;  // samples missing just before this block (0: none)
     double arrival_s = 0;          // steady clock when its last sample came
+    // A recording's next capture begins with this block at another centre (NaN: not known).
+    bool retuned = false;
+    double centre_Hz = std::numeric_limits<double>::quiet_NaN();
 };
 
 // A sample at the end stops of an 8-bit ADC in either component (a float source is scaled so

@@ -94,6 +94,10 @@ void PowerIntegrator::EndWithGap(std::uint64_t endIndex, std::uint64_t lost) {
     sink_(gap);
 }
 
+void PowerIntegrator::Cut() {
+    if (current_.samples > 0) Emit();
+}
+
 void PowerIntegrator::Emit() {
     const double n = static_cast<double>(current_.samples);
     current_.power = sum_ / n;

@@ -31,6 +31,10 @@ public:
     // dropped, and the next one carries the gap.
     Sample Add(std::span<const Sample> x, std::uint64_t firstIndex, std::uint64_t lostBefore);
 
+    // The tuning changes here: the integration in progress ends early, as a row of the samples
+    // it has, so that none holds samples of two tunings.
+    void Cut();
+
     // The run ends after a gap of lost samples up to endIndex: the integration in progress is
     // dropped and a row of no samples carries the gap.
     void EndWithGap(std::uint64_t endIndex, std::uint64_t lost);

@@ -48,13 +48,15 @@ const char* RunStateName(RunState state) {
 std::size_t Snapshot::Integrations() const { return history.size; }
 
 struct RadiometerRun::WriterItem {
-    enum class Kind { kIntegration, kSpectrum, kRaw, kCalibration } kind;
+    // kRetune: a recording's next capture is at another centre, from the rows that follow.
+    enum class Kind { kIntegration, kSpectrum, kRaw, kCalibration, kRetune } kind;
     Integration integration;
     std::shared_ptr<const Spectrum> spectrum;
     std::vector<Sample> raw;
     std::uint64_t firstIndex = 0;
     std::uint64_t lostBefore = 0;
     std::string calibration;
+    double centre_Hz = 0;
 };
 
 struct RadiometerRun::Acquisition {
@@ -189,6 +191,7 @@ void RadiometerRun::DeliverGap(std::uint64_t lost) {
     block_->firstIndex = acquiredIndex_;
     block_->lostBefore = pendingLost_;
     pendingLost_ = 0;
+    block_->retuned = false;
     ring_.Commit();
     block_ = nullptr;
 }
@@ -258,7 +261,17 @@ bool RadiometerRun::FirstConnection(Acquisition& a) {
         }
         a.schedule.emplace(settings_.switching, rate_Hz_);
     }
+    // A switched run's recording is split into its tunings as the run split it.
+    const FrequencySwitching switching = a.live ? settings_.switching : source.RecordedSwitching();
+    try {
+        if (switching.On()) SwitchingSchedule(switching, rate_Hz_);
+    } catch (const MeasureError& e) {
+        SetState(RunState::kFailed, source.Describe() + ": " + e.Message());
+        return false;
+    }
     Lock lock(mutex_);
+    switching_ = switching;
+    recordingName_ = source.RecordingName();
     status_.startUtc_s = a.live ? std::numeric_limits<double>::quiet_NaN() : source.RecordedStart_s();
     status_.recording = settings_.recording.enabled;
     status_.live = a.live;
@@ -317,6 +330,10 @@ bool RadiometerRun::Take(Acquisition& a, const ReadResult& r) {
     }
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(r.count, durationSamples_ - acquiredIndex_ - lost));
+    if (r.retuned) {
+        CommitBlock();  // the change goes between blocks
+        pendingRetune_ = r.centre_Hz;
+    }
     Deliver(std::span<const Sample>(scratch_.data(), count), lost, now, a.live);
     if (acquiredIndex_ >= durationSamples_) {
         SetState(RunState::kFinished, "the run has lasted its duration");
@@ -377,6 +394,9 @@ void RadiometerRun::Deliver(std::span<const Sample> x, std::uint64_t lostBefore,
             block_->firstIndex = acquiredIndex_;
             block_->lostBefore = pendingLost_;
             pendingLost_ = 0;
+            block_->retuned = pendingRetune_.has_value();
+            block_->centre_Hz = pendingRetune_.value_or(std::numeric_limits<double>::quiet_NaN());
+            pendingRetune_.reset();
         }
         const std::size_t n = std::min(x.size(), block_->samples.size() - block_->count);
         std::copy_n(x.begin(), n, block_->samples.begin() + static_cast<std::ptrdiff_t>(block_->count));
@@ -421,11 +441,13 @@ void RadiometerRun::Process() {
 void RadiometerRun::StartProcessing() {
     double rate = 0, centre = 0;
     std::size_t frames = 0;
+    FrequencySwitching switching;
     {
         Lock lock(mutex_);
         rate = status_.sampleRate_Hz;
         centre = status_.centre_Hz;
         frames = framesPerSpectrum_;
+        switching = switching_;
     }
     integrator_ = std::make_unique<PowerIntegrator>(
         static_cast<std::uint64_t>(std::max(1.0, std::round(settings_.tau_s * rate))), [this](const Integration& i) {
@@ -442,15 +464,40 @@ void RadiometerRun::StartProcessing() {
         return s;
     };
     spectrometer_ = spectrometer();
-    if (settings_.switching.On()) {
-        schedule_.emplace(settings_.switching, rate);
+    if (switching.On()) {
+        schedule_.emplace(switching, rate);
+        referenceOffset_Hz_ = switching.offset_Hz;
         reference_ = spectrometer();
         spectrometer_->SetTuning(Tuning::kSignal);
         reference_->SetTuning(Tuning::kReference);
     }
-    auto f = std::make_shared<std::vector<double>>(ChannelFrequencies_Hz(settings_.channels, centre, rate));
-    velocities_ = std::make_shared<const std::vector<double>>(ChannelVelocities_kms(*f));
+    TuneChannels(centre, rate);
+}
+
+// The channels' frequencies and velocities at a centre; an unknown centre leaves their offsets
+// from it and no velocities.
+void RadiometerRun::TuneChannels(double centre_Hz, double rate_Hz) {
+    const bool known = std::isfinite(centre_Hz);
+    auto f = std::make_shared<std::vector<double>>(
+        ChannelFrequencies_Hz(settings_.channels, known ? centre_Hz : 0.0, rate_Hz));
+    velocities_ = known ? std::make_shared<const std::vector<double>>(ChannelVelocities_kms(*f)) : nullptr;
     frequencies_ = std::move(f);
+}
+
+// A recording's next capture is at another centre: no integration and no spectrum holds samples
+// of both, and the rows that follow are said to be of the new one.
+void RadiometerRun::Retuned(double centre_Hz) {
+    integrator_->Cut();
+    spectrometer_->Cut();
+    double rate = 0;
+    {
+        Lock lock(mutex_);
+        status_.centre_Hz = centre_Hz;
+        rate = status_.sampleRate_Hz;
+    }
+    TuneChannels(centre_Hz, rate);
+    WriterItem item{WriterItem::Kind::kRetune, {}, {}, {}, 0, 0, {}, centre_Hz};
+    Queue(std::move(item));
 }
 
 void RadiometerRun::ProcessBlock(const IqBlock& block) {
@@ -465,6 +512,8 @@ void RadiometerRun::ProcessBlock(const IqBlock& block) {
         integrator_->EndWithGap(block.firstIndex, block.lostBefore);
         return;
     }
+    // A switched run's recording keeps to its schedule; its captures only mark gaps.
+    if (block.retuned && !schedule_) Retuned(block.centre_Hz);
     const Sample dc = integrator_->Add(x, block.firstIndex, block.lostBefore);
     AddToSpectra(x, dc, block.firstIndex, block.lostBefore);
     if (recordRaw_) {
@@ -533,7 +582,8 @@ void RadiometerRun::Publish(bool force) {
     s->history = history_.View();
     s->spectrum = spectrum_;
     s->reference = referenceSpectrum_;
-    if (schedule_) s->referenceOffset_Hz = settings_.switching.offset_Hz;
+    if (schedule_) s->referenceOffset_Hz = referenceOffset_Hz_;
+    s->centreKnown = !frequencies_ || velocities_;
     s->frequencies_Hz = frequencies_;
     s->velocities_kms = velocities_;
     {
@@ -635,13 +685,14 @@ void RadiometerRun::OpenRecording() {
         run.startUtc_s = status_.startUtc_s;
         run.rawType = rawType_;
         run.framesPerSpectrum = framesPerSpectrum_;
+        run.switching = switching_;
+        run.name = recordingName_;
     }
     run.tau_s = settings_.tau_s;
     run.channels = settings_.channels;
     run.recorder = settings_.recorder;
     run.calibration = settings_.calibration;
     run.gain_dB = settings_.source.gain_dB;
-    run.switching = settings_.switching;
     try {
         recorder_ = std::make_unique<Recorder>(settings_.recording, run);
         Lock lock(mutex_);
@@ -659,6 +710,7 @@ void RadiometerRun::Record(std::deque<WriterItem>& items, std::uint64_t& rawExpe
                 case WriterItem::Kind::kIntegration: recorder_->WriteIntegration(item.integration); break;
                 case WriterItem::Kind::kSpectrum: recorder_->WriteSpectrum(*item.spectrum); break;
                 case WriterItem::Kind::kCalibration: recorder_->WriteCalibration(item.calibration); break;
+                case WriterItem::Kind::kRetune: recorder_->WriteCentre(item.centre_Hz); break;
                 case WriterItem::Kind::kRaw: {
                     // Raw blocks dropped for a full backlog leave a hole the next one marks.
                     const std::uint64_t lost = item.firstIndex - std::min(item.firstIndex, rawExpected);

@@ -43,7 +43,7 @@ struct RunSettings {
     std::string calibration;           // the last calibration, written into the recordings' headers
     bool keepHistory = true;           // every integration kept for the charts; a recorder alone needs none
     // For a line: the run retunes between source.centre_Hz and a reference centre, and keeps
-    // their spectra apart. A live source only.
+    // their spectra apart. A live source only: a recording of a switched run brings its own.
     FrequencySwitching switching;
 };
 
@@ -53,8 +53,10 @@ struct RunStatus {
     RunState state = RunState::kConnecting;
     std::string message;  // why it failed, reconnects or ended; empty while all is well
     std::string source;
-    double centre_Hz = 0;
+    double centre_Hz = 0;  // now; NaN for a recording that does not say it
     double sampleRate_Hz = 0;
+    // UTC of sample 0; NaN until a live source's first samples come, and for good in a replay of
+    // a recording that does not say when it was made (its times are then from its start).
     double startUtc_s = 0;
     double elapsed_s = 0;        // of the run's sample clock
     double measuredRate_Hz = 0;  // samples that really came per second, lately
@@ -79,11 +81,14 @@ struct Snapshot {
     // Every integration so far and their envelope, in frozen chunks (cheap to share, however
     // long the night).
     HistoryView history;
-    std::shared_ptr<const Spectrum> spectrum;                   // the newest, or null before the first
-    std::shared_ptr<const Spectrum> reference;                  // the newest of the reference tuning
-    double referenceOffset_Hz = 0;                              // its centre less the signal's; 0: none
-    std::shared_ptr<const std::vector<double>> frequencies_Hz;  // of the channels
-    std::shared_ptr<const std::vector<double>> velocities_kms;  // radio, topocentric
+    std::shared_ptr<const Spectrum> spectrum;   // the newest, or null before the first
+    std::shared_ptr<const Spectrum> reference;  // the newest of the reference tuning
+    double referenceOffset_Hz = 0;              // its centre less the signal's; 0: none
+    // Of the channels. When the centre is not known (a recording that does not say it), these
+    // are the channels' offsets from it, and there are no velocities.
+    bool centreKnown = true;
+    std::shared_ptr<const std::vector<double>> frequencies_Hz;
+    std::shared_ptr<const std::vector<double>> velocities_kms;  // radio, topocentric; null: unknown
     std::size_t Integrations() const;
 };
 
@@ -143,6 +148,8 @@ private:
     void ProcessBlock(const IqBlock& block) CORVANE_REQUIRES(onProcessing_);
     void AddToSpectra(std::span<const Sample> x, Sample dc, std::uint64_t firstIndex, std::uint64_t lostBefore)
         CORVANE_REQUIRES(onProcessing_);
+    void Retuned(double centre_Hz) CORVANE_REQUIRES(onProcessing_) CORVANE_EXCLUDES(mutex_);
+    void TuneChannels(double centre_Hz, double rate_Hz) CORVANE_REQUIRES(onProcessing_);
     void OnIntegration(const Integration& integration) CORVANE_REQUIRES(onProcessing_);
     void OnSpectrum(std::shared_ptr<const Spectrum> spectrum) CORVANE_REQUIRES(onProcessing_);
     void Publish(bool force) CORVANE_REQUIRES(onProcessing_) CORVANE_EXCLUDES(mutex_, snapshotMutex_);
@@ -173,6 +180,8 @@ private:
     IqBlock* block_ CORVANE_GUARDED_BY(onAcquisition_) = nullptr;
     std::uint64_t acquiredIndex_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
     std::uint64_t pendingLost_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
+    // A recording's change of centre, for the next block to carry.
+    std::optional<double> pendingRetune_ CORVANE_GUARDED_BY(onAcquisition_);
     double rate_Hz_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
     std::uint64_t durationSamples_ CORVANE_GUARDED_BY(onAcquisition_) = 0;
     // A live run ends here on the steady clock, whether its source sends or not.
@@ -183,6 +192,9 @@ private:
     RunStatus status_ CORVANE_GUARDED_BY(mutex_);
     SigmfType rawType_ CORVANE_GUARDED_BY(mutex_) = SigmfType::kCu8;
     std::size_t framesPerSpectrum_ CORVANE_GUARDED_BY(mutex_) = 0;
+    // The live run's own switching, or a switched recording's.
+    FrequencySwitching switching_ CORVANE_GUARDED_BY(mutex_);
+    std::string recordingName_ CORVANE_GUARDED_BY(mutex_);
 
     std::unique_ptr<PowerIntegrator> integrator_ CORVANE_GUARDED_BY(onProcessing_);
     std::unique_ptr<Spectrometer> spectrometer_ CORVANE_GUARDED_BY(onProcessing_);
@@ -198,6 +210,7 @@ private:
     std::shared_ptr<const Spectrum> referenceSpectrum_ CORVANE_GUARDED_BY(onProcessing_);
     std::shared_ptr<const std::vector<double>> frequencies_ CORVANE_GUARDED_BY(onProcessing_);
     std::shared_ptr<const std::vector<double>> velocities_ CORVANE_GUARDED_BY(onProcessing_);
+    double referenceOffset_Hz_ CORVANE_GUARDED_BY(onProcessing_) = 0;
     std::uint64_t received_ CORVANE_GUARDED_BY(onProcessing_) = 0;
     std::uint64_t lost_ CORVANE_GUARDED_BY(onProcessing_) = 0;
     std::uint64_t gaps_ CORVANE_GUARDED_BY(onProcessing_) = 0;

@@ -84,6 +84,7 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
     } else {
         run.source.centre_Hz =
             r.Within("radiometer.centre", 0.001, 100000, 1420.405751768, "a frequency from 0.001 to 100 000 MHz") * 1e6;
+        if (plan.source == kRecording) plan.given.centre_Hz = run.source.centre_Hz;
     }
     run.source.sampleRate_Hz =
         r.Within("radiometer.rate", 0.001, 100, 2.4, "a sample rate from 0.001 to 100 MS/s") * 1e6;
@@ -109,7 +110,7 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
 
 std::unique_ptr<SampleSource> MakeSource(const RadiometerPlan& plan) {
     if (plan.source == kSoapy) return std::make_unique<SoapySource>(plan.device);
-    if (plan.source == kRecording) return std::make_unique<SigmfSource>(plan.recording);
+    if (plan.source == kRecording) return std::make_unique<SigmfSource>(plan.recording, plan.given);
     return std::make_unique<RtlTcpSource>(plan.host, plan.port);
 }
 

@@ -8,6 +8,7 @@
 
 #include "measure/radiometer_run.h"
 #include "measure/sample_source.h"
+#include "measure/sigmf_source.h"
 #include "planning/station_texts.h"
 
 namespace corvane::measure {
@@ -24,11 +25,16 @@ struct RadiometerPlan {
     std::uint16_t port = 1234;
     std::string device;     // SoapySDR arguments
     std::string recording;  // a SigMF recording to replay
+    // For a replay: the centre given (the Radiometer's or --frequency) where the recording gives
+    // none, and a start given over the recording's (--start). Nothing when none is given.
+    ReplayGiven given;
     RunSettings run;
 };
 
 // Reads the texts; each unusable one adds a problem under its key and leaves its default.
-// mainFrequency_MHz is the main window's operating frequency, the centre when none is given.
+// mainFrequency_MHz is the main window's operating frequency, the centre of a live source when
+// none is given; a replay takes its recording's own centre, and a centre given only where the
+// recording says none.
 RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequency_MHz, double nowUtc_s,
                             std::vector<TextProblem>& problems);
 // A new source as the plan says (the run makes one for every connection).

@@ -20,6 +20,7 @@ using analysis::FormatUtc;
 using analysis::FormatUtcCompact;
 
 namespace fs = std::filesystem;
+using namespace analysis::format;
 
 double RawBytesPerHour(double sampleRate_Hz, SigmfType type) {
     return sampleRate_Hz * 3600.0 * static_cast<double>(SampleBytes(type));
@@ -38,6 +39,35 @@ std::string Significant(double value, int digits = 9) {
     return std::string(text, end);
 }
 
+// A sample in the recording's type, as SigmfSource reads it back (sigmf.h): the steps of an
+// 8-bit source as its own bytes, anything else without loss.
+void EncodeSample(SigmfType type, Sample s, std::uint8_t* out) {
+    const auto integers = [&](float scale, float limit, auto value) {
+        decltype(value) v[2] = {
+            static_cast<decltype(value)>(std::lround(std::clamp(s.real() * scale, -limit - 1, limit))),
+            static_cast<decltype(value)>(std::lround(std::clamp(s.imag() * scale, -limit - 1, limit)))};
+        std::memcpy(out, v, sizeof v);
+    };
+    switch (type) {
+        case SigmfType::kCu8:
+            out[0] = static_cast<std::uint8_t>(std::lround(std::clamp(s.real() + 127.5f, 0.0f, 255.0f)));
+            out[1] = static_cast<std::uint8_t>(std::lround(std::clamp(s.imag() + 127.5f, 0.0f, 255.0f)));
+            break;
+        case SigmfType::kCi8: integers(1.0f, 127.0f, std::int8_t{}); break;
+        case SigmfType::kCi16le: integers(256.0f, 32767.0f, std::int16_t{}); break;
+        case SigmfType::kCf32le: {
+            const float v[2] = {s.real() / 128.0f, s.imag() / 128.0f};
+            std::memcpy(out, v, sizeof v);
+            break;
+        }
+    }
+}
+
+// "2026-12-12T21:00:00.125Z" elapsed_s after the start, or nothing when the start is not known.
+std::string TimeText(double startUtc_s, double elapsed_s) {
+    return std::isfinite(startUtc_s) ? FormatUtc(startUtc_s + elapsed_s) : std::string();
+}
+
 std::string Why(int error) {
     if (error == ENOSPC) return "the disk is full";
     if (error == EDQUOT) return "the disk quota is used up";
@@ -47,62 +77,104 @@ std::string Why(int error) {
 
 }  // namespace
 
+namespace {
+
+// "20261212T210000Z", or the recording's own name when its start is not known.
+std::string FileStem(const RunDescription& run) {
+    if (std::isfinite(run.startUtc_s)) return FormatUtcCompact(run.startUtc_s);
+    return (run.name.empty() ? std::string("recording") : run.name) + "-replay";
+}
+
+// Two runs started in the same second get "-2", "-3", ... rather than one over the other.
+std::string UnusedBase(const std::string& folder, const std::string& stem) {
+    std::error_code ec;
+    std::string base = (fs::path(folder) / stem).string();
+    for (int k = 2; fs::exists(base + "-power.csv", ec) && k < 1000; ++k)
+        base = (fs::path(folder) / (stem + "-" + std::to_string(k))).string();
+    return base;
+}
+
+std::string CentreText(double centre_Hz) {
+    if (std::isfinite(centre_Hz)) return Number(centre_Hz, 0);
+    return "unknown: the recording does not say it, so the spectra's channels are offsets from it and have no "
+           "velocities";
+}
+
+std::string StartText(double startUtc_s) {
+    if (std::isfinite(startUtc_s)) return FormatUtc(startUtc_s, 6);
+    return "unknown: the recording does not say when it was made, so the utc column is empty and elapsed_s counts "
+           "from its first sample";
+}
+
+// The channels' frequencies as a line of the spectra recording, or their offsets from a centre
+// that is not known.
+std::string ChannelsLine(std::string_view key, const RunDescription& run, double centre_Hz) {
+    const bool known = std::isfinite(centre_Hz);
+    std::string line(known ? key : kFrequencyOffsets);
+    for (double f : ChannelFrequencies_Hz(run.channels, known ? centre_Hz : 0.0, run.sampleRate_Hz))
+        line += "," + Number(f, 1);
+    return line + "\n";
+}
+
+std::string PowerHeader(const RunDescription& run) {
+    std::string head = std::string(kPowerTitle) + " (" + EscapeHeaderValue(run.recorder) + ")\n";
+    head += HeaderLine(kSource, run.source);
+    head += HeaderLine(kCentre, CentreText(run.centre_Hz));
+    head += HeaderLine(kSampleRate, Number(run.sampleRate_Hz, 3));
+    head += HeaderLine(kTau, Significant(run.tau_s));
+    head += HeaderLine(kGain, std::isnan(run.gain_dB) ? std::string(kAutomaticGain) : Number(run.gain_dB, 1));
+    head += HeaderLine(kStartUtc, StartText(run.startUtc_s));
+    head += HeaderLine(kSamples, std::string(DatatypeName(run.rawType)) + ", " + ScalingText(run.rawType));
+    head += HeaderLine(kPower, "mean I^2+Q^2 per sample after the DC offset is removed, in ADC LSB^2 (not calibrated)");
+    if (!run.calibration.empty()) head += HeaderLine(kCalibration, run.calibration);
+    if (run.switching.On()) head += HeaderLine(kSwitching, SwitchingText(run.switching, run.sampleRate_Hz));
+    head += HeaderLine(kTimes, "the middle of each integration; a gap row gives the samples lost before the next row");
+    return head + std::string(kPowerColumns) + "\n";
+}
+
+std::string SpectraHeader(const RunDescription& run) {
+    const bool switched = run.switching.On();
+    std::string head = std::string(kSpectraTitle) + " (" + EscapeHeaderValue(run.recorder) +
+                       "): " + std::to_string(run.channels) +
+                       " channels, Hann window, 50 % overlap, mean power per channel in ADC LSB^2\n";
+    head += HeaderLine(kSource, run.source);
+    if (switched) head += HeaderLine(kSwitching, SwitchingText(run.switching, run.sampleRate_Hz));
+    head += ChannelsLine(kFrequencies, run, run.centre_Hz);
+    // A switched run's rows say their tuning; the reference's channels lie the offset higher.
+    if (switched) head += ChannelsLine(kReferenceFrequencies, run, run.centre_Hz + run.switching.offset_Hz);
+    head += std::string(switched ? kSwitchedSpectraColumns : kSpectraColumns);
+    for (std::size_t k = 0; k < run.channels; ++k) head += ",ch" + std::to_string(k);
+    return head + "\n";
+}
+
+std::optional<double> Known(double value) { return std::isfinite(value) ? std::optional(value) : std::nullopt; }
+
+}  // namespace
+
 Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run) : run_(run), folder_(settings.folder) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec || !fs::is_directory(folder_))
         throw MeasureError("cannot record into \"" + folder_ + "\": " + (ec ? ec.message() : "it is not a folder"));
-    // Two runs started in the same second get "-2", "-3", ... rather than one over the other.
-    std::string base = (fs::path(folder_) / FormatUtcCompact(run.startUtc_s)).string();
-    for (int k = 2; fs::exists(base + "-power.csv", ec) && k < 1000; ++k)
-        base = (fs::path(folder_) / (FormatUtcCompact(run.startUtc_s) + "-" + std::to_string(k))).string();
+    const std::string base = UnusedBase(folder_, FileStem(run));
     powerPath_ = base + "-power.csv";
     spectraPath_ = base + "-spectra.csv";
     power_ = Create(powerPath_);
     spectra_ = Create(spectraPath_);
-    using namespace analysis::format;
-    std::string head = std::string(kPowerTitle) + " (" + EscapeHeaderValue(run.recorder) + ")\n";
-    head += HeaderLine(kSource, run.source);
-    head += HeaderLine(kCentre, Number(run.centre_Hz, 0));
-    head += HeaderLine(kSampleRate, Number(run.sampleRate_Hz, 3));
-    head += HeaderLine(kTau, Significant(run.tau_s));
-    head += HeaderLine(kGain, std::isnan(run.gain_dB) ? std::string(kAutomaticGain) : Number(run.gain_dB, 1));
-    head += HeaderLine(kStartUtc, FormatUtc(run.startUtc_s, 6));
-    head += HeaderLine(kSamples, std::string(DatatypeName(run.rawType)) + ", " + ScalingText(run.rawType));
-    head += HeaderLine(kPower, "mean I^2+Q^2 per sample after the DC offset is removed, in ADC LSB^2 (not calibrated)");
-    if (!run.calibration.empty()) head += HeaderLine(kCalibration, run.calibration);
-    const bool switched = run.switching.On();
-    const std::string switching =
-        switched ? HeaderLine(kSwitching, SwitchingText(run.switching, run.sampleRate_Hz)) : "";
-    head += switching;
-    head += HeaderLine(kTimes, "the middle of each integration; a gap row gives the samples lost before the next row");
-    Put(power_.get(), head + std::string(kPowerColumns) + "\n", powerPath_);
-    std::string spectraHead = std::string(kSpectraTitle) + " (" + EscapeHeaderValue(run.recorder) +
-                              "): " + std::to_string(run.channels) +
-                              " channels, Hann window, 50 % overlap, mean power per channel in ADC LSB^2\n";
-    spectraHead += HeaderLine(kSource, run.source) + switching + std::string(kFrequencies);
-    for (double f : ChannelFrequencies_Hz(run.channels, run.centre_Hz, run.sampleRate_Hz))
-        spectraHead += "," + Number(f, 1);
-    // A switched run's rows say their tuning; the reference's channels lie the offset higher.
-    if (switched) {
-        spectraHead += "\n" + std::string(kReferenceFrequencies);
-        for (double f : ChannelFrequencies_Hz(run.channels, run.centre_Hz + run.switching.offset_Hz, run.sampleRate_Hz))
-            spectraHead += "," + Number(f, 1);
-    }
-    spectraHead += "\n" + std::string(switched ? kSwitchedSpectraColumns : kSpectraColumns);
-    for (std::size_t k = 0; k < run.channels; ++k) spectraHead += ",ch" + std::to_string(k);
-    Put(spectra_.get(), spectraHead + "\n", spectraPath_);
+    Put(power_.get(), PowerHeader(run), powerPath_);
+    Put(spectra_.get(), SpectraHeader(run), spectraPath_);
     if (settings.raw) {
         rawBase_ = base;
         raw_ = Create(base + ".sigmf-data");
         meta_.type = run.rawType;
         meta_.sampleRate_Hz = run.sampleRate_Hz;
         meta_.description = "Corvane raw I/Q from " + run.source;
-        // The tunings follow the sample index, so the schedule is all a reader needs to part them.
-        if (switched)
+        // The tunings follow the sample index, so the schedule is all a reader needs to split them.
+        if (run.switching.On())
             meta_.description +=
                 "; frequency-switched, signal first: " + SwitchingText(run.switching, run.sampleRate_Hz);
-        meta_.captures.push_back({0, run.centre_Hz, run.startUtc_s, 0});
+        meta_.switching = run.switching;
+        meta_.captures.push_back({0, Known(run.centre_Hz), Utc(0), 0});
         WriteMeta();
         rawBytes_.resize(65536 * SampleBytes(run.rawType));
     }
@@ -136,15 +208,21 @@ void Recorder::Put(std::FILE* f, const std::string& text, const std::string& pat
     bytes_ += text.size();
 }
 
-double Recorder::Utc(std::uint64_t index) const { return run_.startUtc_s + Elapsed(index); }
+std::optional<double> Recorder::Utc(std::uint64_t index) const { return Known(run_.startUtc_s + Elapsed(index)); }
+
+// The utc column: empty when the start is not known.
+std::string Recorder::UtcText(std::uint64_t index) const {
+    const std::optional<double> utc = Utc(index);
+    return utc ? FormatUtc(*utc) : std::string();
+}
 double Recorder::Elapsed(std::uint64_t index) const { return static_cast<double>(index) / run_.sampleRate_Hz; }
 
 void Recorder::WriteIntegration(const Integration& in) {
     std::string rows;
     if (in.lostBefore > 0) {
         const std::uint64_t gapStart = in.firstIndex - std::min(in.firstIndex, in.lostBefore);
-        rows += FormatUtc(Utc(gapStart)) + "," + Number(Elapsed(gapStart), 4) + ",,,,0,gap," +
-                std::to_string(in.lostBefore) + "\n";
+        rows += UtcText(gapStart) + "," + Number(Elapsed(gapStart), 4) + ",,,,0,gap," + std::to_string(in.lostBefore) +
+                "\n";
     }
     if (in.samples == 0) {  // the run ended in the gap
         Put(power_.get(), rows, powerPath_);
@@ -152,7 +230,7 @@ void Recorder::WriteIntegration(const Integration& in) {
     }
     const double middle = static_cast<double>(in.firstIndex) + static_cast<double>(in.samples) / 2.0;
     const double elapsed = middle / run_.sampleRate_Hz;
-    rows += FormatUtc(run_.startUtc_s + elapsed) + "," + Number(elapsed, 4) + "," + Significant(in.power) + "," +
+    rows += TimeText(run_.startUtc_s, elapsed) + "," + Number(elapsed, 4) + "," + Significant(in.power) + "," +
             Number(in.adcRms, 4) + "," + Significant(in.clippedFraction) + "," + std::to_string(in.samples) + "," +
             (in.clippedFraction > 0 ? "clip" : "") + ",0\n";
     Put(power_.get(), rows, powerPath_);
@@ -161,16 +239,22 @@ void Recorder::WriteIntegration(const Integration& in) {
 void Recorder::WriteSpectrum(const Spectrum& s) {
     const double elapsed =
         (static_cast<double>(s.firstIndex) + static_cast<double>(s.endIndex)) / 2.0 / run_.sampleRate_Hz;
-    std::string row = FormatUtc(run_.startUtc_s + elapsed) + "," + Number(elapsed, 4) + "," + std::to_string(s.frames);
+    std::string row = TimeText(run_.startUtc_s, elapsed) + "," + Number(elapsed, 4) + "," + std::to_string(s.frames);
     if (s.tuning != Tuning::kOnly)
-        row += "," + std::string(s.tuning == Tuning::kSignal ? analysis::format::kSignalTuning
-                                                             : analysis::format::kReferenceTuning);
+        row += "," + std::string(s.tuning == Tuning::kSignal ? kSignalTuning : kReferenceTuning);
     for (float p : s.power) row += "," + Significant(p, 7);
     Put(spectra_.get(), row + "\n", spectraPath_);
 }
 
 void Recorder::WriteCalibration(const std::string& text) {
-    Put(power_.get(), analysis::format::HeaderLine(analysis::format::kCalibration, text), powerPath_);
+    Put(power_.get(), HeaderLine(kCalibration, text), powerPath_);
+}
+
+void Recorder::WriteCentre(double centre_Hz) {
+    run_.centre_Hz = centre_Hz;
+    Put(power_.get(), HeaderLine(kCentre, CentreText(centre_Hz)), powerPath_);
+    Put(spectra_.get(), ChannelsLine(kFrequencies, run_, centre_Hz), spectraPath_);
+    captureDue_ = true;
 }
 
 void Recorder::WriteMeta() {
@@ -190,24 +274,15 @@ void Recorder::WriteMeta() {
 
 void Recorder::WriteRaw(std::span<const Sample> samples, std::uint64_t firstIndex, std::uint64_t lostBefore) {
     if (!raw_) return;
-    if (lostBefore > 0 && rawSamples_ > 0) {
-        meta_.captures.push_back({rawSamples_, run_.centre_Hz, Utc(firstIndex), lostBefore});
+    if ((lostBefore > 0 || captureDue_) && rawSamples_ > 0) {
+        meta_.captures.push_back({rawSamples_, Known(run_.centre_Hz), Utc(firstIndex), lostBefore});
         WriteMeta();
     }
+    captureDue_ = false;
     const std::size_t size = SampleBytes(run_.rawType);
     for (std::size_t at = 0; at < samples.size();) {
         const std::size_t n = std::min(samples.size() - at, rawBytes_.size() / size);
-        for (std::size_t k = 0; k < n; ++k) {
-            const Sample s = samples[at + k];
-            if (run_.rawType == SigmfType::kCu8) {
-                rawBytes_[2 * k] = static_cast<std::uint8_t>(std::lround(std::clamp(s.real() + 127.5f, 0.0f, 255.0f)));
-                rawBytes_[2 * k + 1] =
-                    static_cast<std::uint8_t>(std::lround(std::clamp(s.imag() + 127.5f, 0.0f, 255.0f)));
-            } else {
-                const float v[2] = {s.real() / 128.0f, s.imag() / 128.0f};
-                std::memcpy(&rawBytes_[8 * k], v, 8);
-            }
-        }
+        for (std::size_t k = 0; k < n; ++k) EncodeSample(run_.rawType, samples[at + k], &rawBytes_[size * k]);
         if (std::fwrite(rawBytes_.data(), size, n, raw_.get()) != n)
             throw MeasureError("the raw recording \"" + rawBase_ + ".sigmf-data\" stopped: " + Why(errno));
         bytes_ += n * size;

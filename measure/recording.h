@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,12 +29,14 @@ struct RecordingSettings {
 // What the files' headers say about the run.
 struct RunDescription {
     std::string source;
-    double centre_Hz = 0;
+    double centre_Hz = 0;  // NaN: not known (a recording that does not say it)
     double sampleRate_Hz = 0;
     double tau_s = 0;
     std::size_t channels = 0;
     std::size_t framesPerSpectrum = 0;
-    double startUtc_s = 0;  // of sample 0
+    double startUtc_s = 0;  // of sample 0; NaN: not known, and the rows' times are from the start
+    // A replayed recording's own name: its files are named from it when its start is not known.
+    std::string name;
     SigmfType rawType = SigmfType::kCu8;
     std::string recorder;                                       // "Corvane 2.2"
     std::string calibration;                                    // CalibrationText(), or empty: uncalibrated
@@ -47,7 +50,9 @@ double RawBytesPerHour(double sampleRate_Hz, SigmfType type);
 class Recorder {
 public:
     // Makes the folder and opens the files "<start>-power.csv", "<start>-spectra.csv" and, with
-    // raw, "<start>.sigmf-meta/-data". Throws MeasureError when the folder cannot be written.
+    // raw, "<start>.sigmf-meta/-data", where <start> is the UTC of the first sample
+    // ("20261212T210000Z") or, when that is not known, "<name>-replay". Throws MeasureError when
+    // the folder cannot be written.
     Recorder(const RecordingSettings& settings, const RunDescription& run);
     ~Recorder();
 
@@ -55,6 +60,10 @@ public:
     void WriteSpectrum(const Spectrum& spectrum);
     // "# calibration: ..." between the power rows, from this row on.
     void WriteCalibration(const std::string& text);
+    // A replayed recording's next capture is at another centre: the power rows say so from here
+    // on, the spectra rows that follow have their channels' frequencies anew, and the raw
+    // recording begins a capture.
+    void WriteCentre(double centre_Hz);
     void WriteRaw(std::span<const Sample> samples, std::uint64_t firstIndex, std::uint64_t lostBefore);
     // Flushes to the disk itself and checks that the folder is still there. Throws MeasureError.
     void Sync();
@@ -72,7 +81,8 @@ private:
     File Create(const std::string& path);
     void Put(std::FILE* f, const std::string& text, const std::string& path);
     void WriteMeta();
-    double Utc(std::uint64_t index) const;
+    std::string UtcText(std::uint64_t index) const;
+    std::optional<double> Utc(std::uint64_t index) const;
     double Elapsed(std::uint64_t index) const;
 
     RunDescription run_;
@@ -81,6 +91,7 @@ private:
     File power_, spectra_, raw_;
     SigmfMeta meta_;
     std::uint64_t rawSamples_ = 0;
+    bool captureDue_ = false;  // the next raw samples begin a capture
     std::uint64_t bytes_ = 0;
     std::vector<std::uint8_t> rawBytes_;
 };

@@ -1,5 +1,6 @@
 #include "measure/run_texts.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace corvane::measure {
@@ -32,6 +33,15 @@ std::string RateText(const RunStatus& s) {
     return line;
 }
 
+// What a replay does not know because its recording does not say it.
+std::string ReplayGapsText(const RunStatus& s) {
+    if (s.live || s.state == RunState::kConnecting || s.state == RunState::kFailed) return "";
+    std::string text;
+    if (std::isnan(s.centre_Hz)) text += " \u00b7 centre frequency unknown: channel offsets, no velocities";
+    if (std::isnan(s.startUtc_s)) text += " \u00b7 UTC unknown: times from the recording's start";
+    return text;
+}
+
 std::string StatusText(const RunStatus& s) {
     const long long elapsed = static_cast<long long>(s.elapsed_s);
     char text[400];
@@ -41,7 +51,7 @@ std::string StatusText(const RunStatus& s) {
                   elapsed / 3600, elapsed / 60 % 60, elapsed % 60, RateText(s).c_str(),
                   static_cast<unsigned long long>(s.samplesReceived), static_cast<unsigned long long>(s.samplesLost),
                   static_cast<unsigned long long>(s.gaps), s.adcRms, 100 * s.clippedFraction);
-    std::string line = text;
+    std::string line = text + ReplayGapsText(s);
     if (s.recording && !s.recordingPath.empty())
         line += " \u00b7 recording " + s.recordingPath + ", " + SizeText(static_cast<double>(s.recordingBytes));
     else if (!s.recordingError.empty())

@@ -10,6 +10,9 @@ namespace corvane::measure {
 // "elapsed 00:01:00 · 2.3998 of 2.4000 MS/s · 0 samples lost (0 gaps) · ADC RMS 10.1 LSB ·
 // clipped 0.000 % · ..." in one line.
 std::string StatusText(const RunStatus& status);
+// " · centre frequency unknown: ... · UTC unknown: ..." for a replay of a recording that does
+// not say them; empty otherwise.
+std::string ReplayGapsText(const RunStatus& status);
 // The rate measured beside the rate asked for, with a word when the source delivers less; a
 // replay's speed against real time.
 std::string RateText(const RunStatus& status);

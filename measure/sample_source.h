@@ -1,9 +1,11 @@
 // Where samples come from: an rtl_tcp server, a SoapySDR device or a SigMF recording.
 #pragma once
 
+#include <limits>
 #include <span>
 #include <string>
 
+#include "measure/frequency_switching.h"
 #include "measure/iq_block.h"
 #include "measure/sigmf.h"
 
@@ -14,6 +16,10 @@ struct ReadResult {
     // Samples known to be missing before these (a recording's gaps); live sources leave the
     // count of what never came to the run's sample clock.
     std::uint64_t lostBefore = 0;
+    // A recording's samples from here on were taken at another centre (NaN: not known): a new
+    // capture of it. None of the samples of one read lie on both sides of a change.
+    bool retuned = false;
+    double centre_Hz = std::numeric_limits<double>::quiet_NaN();
 };
 
 class SampleSource {
@@ -34,7 +40,8 @@ public:
     // throws MeasureError; a live source that has gone throws SourceLost.
     virtual void Retune(double centre_Hz);
 
-    // The rate and centre in force once started; a device may round the requested ones.
+    // The rate and centre in force once started; a device may round the requested ones. A
+    // recording that does not say its centre gives NaN.
     virtual double SampleRate_Hz() const = 0;
     virtual double Centre_Hz() const = 0;
     // A recording says when it ended by reading nothing while AtEnd().
@@ -45,8 +52,14 @@ public:
     // How raw samples of this source are recorded without loss: an RTL-SDR's own bytes as cu8,
     // anything else as floats.
     virtual SigmfType NativeType() const { return SigmfType::kCf32le; }
-    // UTC of a recording's first sample (seconds since 1970); NaN for a live source.
+    // UTC of a recording's first sample (seconds since 1970); NaN for a live source and for a
+    // recording that does not say when it was made.
     virtual double RecordedStart_s() const;
+    // A recording of a frequency-switched run: its schedule. Off for anything else.
+    virtual FrequencySwitching RecordedSwitching() const { return {}; }
+    // A recording's own name ("night" for night.sigmf-meta), for the files of its replay when it
+    // does not say when it was made; empty for a live source.
+    virtual std::string RecordingName() const { return ""; }
 };
 
 }  // namespace corvane::measure

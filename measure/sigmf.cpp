@@ -92,6 +92,17 @@ void CheckExtensions(const json& global) {
     }
 }
 
+// A capture's time, when it gives one.
+std::optional<double> CaptureUtc(const json& c, const std::string& where) {
+    const auto datetime = c.find("core:datetime");
+    if (datetime == c.end()) return std::nullopt;
+    const auto utc = datetime->is_string() ? ParseUtc(datetime->get<std::string>()) : std::nullopt;
+    if (!utc)
+        Broken("gives core:datetime of " + where + " as " + datetime->dump() +
+               ", not a UTC time like \"2026-12-12T21:00:00.000Z\"");
+    return utc;
+}
+
 SigmfCapture ParseCapture(const json& c, std::size_t k) {
     const std::string where = "capture " + std::to_string(k + 1);
     if (!c.is_object()) Broken("has a " + where + " that is not an object");
@@ -99,19 +110,33 @@ SigmfCapture ParseCapture(const json& c, std::size_t k) {
     const json& start = Member(c, "core:sample_start", where);
     if (!start.is_number_unsigned()) Broken("gives core:sample_start of " + where + " as " + start.dump());
     capture.sampleStart = start.get<std::uint64_t>();
-    capture.frequency_Hz = NumberWithin(Member(c, "core:frequency", where), "core:frequency of " + where, 1,
-                                        kMaxFrequency_Hz, "1 Hz to 1 THz");
-    const json& datetime = Member(c, "core:datetime", where);
-    const auto utc = datetime.is_string() ? ParseUtc(datetime.get<std::string>()) : std::nullopt;
-    if (!utc)
-        Broken("gives core:datetime of " + where + " as " + datetime.dump() +
-               ", not a UTC time like \"2026-12-12T21:00:00.000Z\"");
-    capture.utc_s = *utc;
+    if (const auto f = c.find("core:frequency"); f != c.end())
+        capture.frequency_Hz = NumberWithin(*f, "core:frequency of " + where, 1, kMaxFrequency_Hz, "1 Hz to 1 THz");
+    capture.utc_s = CaptureUtc(c, where);
     if (const auto lost = c.find("corvane:lost"); lost != c.end()) {
         if (!lost->is_number_unsigned()) Broken("gives corvane:lost of " + where + " as " + lost->dump());
         capture.lostBefore = lost->get<std::uint64_t>();
     }
     return capture;
+}
+
+// A switched run's schedule as its recorder wrote it: offset, period and settling time.
+FrequencySwitching ParseSwitching(const json& global) {
+    const auto s = global.find("corvane:switching");
+    if (s == global.end()) return {};
+    if (!s->is_object()) Broken("gives corvane:switching as " + s->dump() + ", not an object");
+    const json& offset = Member(*s, "offset_Hz", "corvane:switching");
+    if (!offset.is_number() || !(std::abs(offset.get<double>()) > 0) || !(std::abs(offset.get<double>()) < 1e9))
+        Broken("gives the offset of corvane:switching as " + offset.dump() + ", not one of 1 Hz to 1 GHz");
+    FrequencySwitching switching;
+    switching.offset_Hz = offset.get<double>();
+    switching.period_s = NumberWithin(Member(*s, "period_s", "corvane:switching"), "the period of corvane:switching",
+                                      1e-6, 3600, "0 to 3600 s");
+    const json& settle = Member(*s, "settle_s", "corvane:switching");
+    if (!settle.is_number() || !(settle.get<double>() >= 0) || !(settle.get<double>() <= switching.period_s))
+        Broken("gives the settling time of corvane:switching as " + settle.dump());
+    switching.settle_s = settle.get<double>();
+    return switching;
 }
 
 }  // namespace
@@ -137,6 +162,7 @@ SigmfMeta ParseSigmfMeta(const std::string& text) {
             Broken("has capture " + std::to_string(k + 1) + " starting before the one ahead of it");
     }
     if (meta.captures.front().sampleStart != 0) Broken("has a first capture that does not start at sample 0");
+    meta.switching = ParseSwitching(global);
     return meta;
 }
 
@@ -149,11 +175,15 @@ std::string SigmfMetaJson(const SigmfMeta& meta, const std::string& recorder) {
         {"core:recorder", recorder},
         {"core:description", meta.description},
         {"core:extensions", json::array({{{"name", kOwnExtension}, {"version", "1.0.0"}, {"optional", true}}})}};
+    if (meta.switching.On())
+        doc["global"]["corvane:switching"] = {{"offset_Hz", meta.switching.offset_Hz},
+                                              {"period_s", meta.switching.period_s},
+                                              {"settle_s", meta.switching.settle_s}};
     doc["captures"] = json::array();
     for (const SigmfCapture& c : meta.captures) {
-        json capture = {{"core:sample_start", c.sampleStart},
-                        {"core:frequency", c.frequency_Hz},
-                        {"core:datetime", FormatUtc(c.utc_s, 6)}};
+        json capture = {{"core:sample_start", c.sampleStart}};
+        if (c.frequency_Hz) capture["core:frequency"] = *c.frequency_Hz;
+        if (c.utc_s) capture["core:datetime"] = FormatUtc(*c.utc_s, 6);
         if (c.lostBefore > 0) capture["corvane:lost"] = c.lostBefore;
         doc["captures"].push_back(capture);
     }

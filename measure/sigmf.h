@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "measure/frequency_switching.h"
 
 namespace corvane::measure {
 
@@ -18,10 +21,12 @@ enum class SigmfType {
     kCf32le   // interleaved little-endian 32-bit floats, full scale 1.0: v x 128
 };
 
+// Each capture's values hold from its first sample until the next capture. A recording need not
+// say its frequency or its time: what it leaves out is unknown, not zero.
 struct SigmfCapture {
     std::uint64_t sampleStart = 0;  // index into the data file
-    double frequency_Hz = 0;
-    double utc_s = 0;  // UTC of the capture's first sample, seconds since 1970
+    std::optional<double> frequency_Hz;
+    std::optional<double> utc_s;  // UTC of the capture's first sample, seconds since 1970
     // Samples lost just before this capture, as the recorder counted them ("corvane:lost");
     // recordings from elsewhere leave it to the capture times.
     std::uint64_t lostBefore = 0;
@@ -31,8 +36,12 @@ struct SigmfMeta {
     SigmfType type = SigmfType::kCu8;
     double sampleRate_Hz = 0;
     std::string description;
-    // At least one; a new capture begins after every gap in the recording.
+    // At least one; a new capture begins after every gap in the recording and, in others'
+    // recordings, wherever the frequency changes.
     std::vector<SigmfCapture> captures;
+    // A frequency-switched run's schedule ("corvane:switching"), which splits its samples into the
+    // signal's and the reference's; off for any other recording.
+    FrequencySwitching switching;
 };
 
 std::size_t SampleBytes(SigmfType type);

@@ -43,7 +43,7 @@ std::string ReadText(const std::string& path) {
 
 }  // namespace
 
-SigmfSource::SigmfSource(const std::string& path) {
+SigmfSource::SigmfSource(const std::string& path, ReplayGiven given) : given_(given) {
     if (IsSigmfArchive(path))
         OpenArchive(path);
     else
@@ -99,6 +99,44 @@ void SigmfSource::OpenArchive(const std::string& path) {
 
 std::string SigmfSource::Describe() const { return "recording " + name_; }
 
+double SigmfSource::RecordedStart_s() const {
+    if (std::isfinite(given_.startUtc_s)) return given_.startUtc_s;
+    return meta_.captures.front().utc_s.value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+std::string SigmfSource::RecordingName() const {
+    std::string name = SigmfBase(name_);
+    if (IsSigmfArchive(name_) && name.size() > 6 && name.compare(name.size() - 6, 6, ".sigmf") == 0)
+        name.resize(name.size() - 6);
+    const auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+double SigmfSource::CentreOf(std::size_t k) const { return meta_.captures[k].frequency_Hz.value_or(given_.centre_Hz); }
+
+namespace {
+
+bool SameCentre(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+}  // namespace
+
+// What is said with the first samples of capture k: the samples missing before it, by the count
+// the recorder wrote or else by the captures' times, and whether its centre is another.
+ReadResult SigmfSource::StartOfCapture(std::size_t k) const {
+    const SigmfCapture& next = meta_.captures[k];
+    const SigmfCapture& previous = meta_.captures[k - 1];
+    ReadResult r;
+    r.lostBefore = next.lostBefore;
+    if (r.lostBefore == 0 && next.utc_s && previous.utc_s) {
+        const double gap = (*next.utc_s - *previous.utc_s) * meta_.sampleRate_Hz -
+                           static_cast<double>(next.sampleStart - previous.sampleStart);
+        r.lostBefore = gap > 0.5 ? static_cast<std::uint64_t>(std::llround(gap)) : 0;
+    }
+    r.centre_Hz = CentreOf(k);
+    r.retuned = !SameCentre(r.centre_Hz, CentreOf(k - 1));
+    return r;
+}
+
 void SigmfSource::Start(const SourceSettings&) {
     data_.reset(std::fopen(dataPath_.c_str(), "rb"));
     if (!data_) throw MeasureError("cannot open \"" + dataPath_ + "\": " + std::strerror(errno));
@@ -147,17 +185,7 @@ ReadResult SigmfSource::Read(std::span<Sample> out) {
     // A read ends at the next capture, so that the gap before it lands on the right sample.
     std::uint64_t end = samples_;
     if (nextCapture_ < meta_.captures.size()) {
-        const SigmfCapture& next = meta_.captures[nextCapture_];
-        if (position_ == next.sampleStart) {
-            const SigmfCapture& previous = meta_.captures[nextCapture_ - 1];
-            r.lostBefore = next.lostBefore;
-            if (r.lostBefore == 0) {  // no count written: the capture times tell
-                const double gap = (next.utc_s - previous.utc_s) * meta_.sampleRate_Hz -
-                                   static_cast<double>(next.sampleStart - previous.sampleStart);
-                r.lostBefore = gap > 0.5 ? static_cast<std::uint64_t>(std::llround(gap)) : 0;
-            }
-            ++nextCapture_;
-        }
+        if (position_ == meta_.captures[nextCapture_].sampleStart) r = StartOfCapture(nextCapture_++);
         if (nextCapture_ < meta_.captures.size()) end = std::min(end, meta_.captures[nextCapture_].sampleStart);
     }
     const std::size_t size = SampleBytes(meta_.type);

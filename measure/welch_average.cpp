@@ -164,13 +164,21 @@ void Spectrometer::Transform(std::span<const Sample> head, std::span<const Sampl
     // Single precision holds a few hundred frames exactly enough; longer averages go on in double.
     if (++partialFrames_ == 256) FlushPartial();
     ++frames_;
-    const std::uint64_t frameEnd = nextStart_ + n_;
+    frameEnd_ = nextStart_ + n_;
     nextStart_ += hop_;
-    if (frames_ < k_) return;
+    if (frames_ == k_) Emit();
+}
+
+void Spectrometer::Cut() {
+    if (frames_ > 0) Emit();
+    Restart();
+}
+
+void Spectrometer::Emit() {
     FlushPartial();
     auto spectrum = std::make_shared<Spectrum>();
     spectrum->firstIndex = spectrumStart_;
-    spectrum->endIndex = frameEnd;
+    spectrum->endIndex = frameEnd_;
     spectrum->frames = frames_;
     spectrum->tuning = tuning_;
     spectrum->power.resize(n_);

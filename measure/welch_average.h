@@ -51,6 +51,9 @@ public:
     // The samples stop here and go on later (the other tuning's turn): the frame in progress is
     // dropped, the spectrum in progress goes on.
     void DropFrame() { pending_.clear(); }
+    // The tuning changes here: the spectrum in progress ends early with the frames it has (none:
+    // nothing is made), and the frame in progress is dropped.
+    void Cut();
     // Marks the spectra it makes.
     void SetTuning(Tuning tuning) { tuning_ = tuning; }
 
@@ -63,6 +66,7 @@ private:
     void AppendPending(std::span<const Sample> x, Sample dc);
     void Restart();
     void FlushPartial();
+    void Emit();
 
     std::size_t n_;
     std::size_t k_;
@@ -80,6 +84,7 @@ private:
     std::size_t partialFrames_ = 0;
     std::size_t frames_ = 0;
     std::uint64_t spectrumStart_ = 0;
+    std::uint64_t frameEnd_ = 0;  // one past the last frame's last sample
     Tuning tuning_ = Tuning::kOnly;
     struct Fft;
     std::unique_ptr<Fft> fft_;

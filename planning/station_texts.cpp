@@ -147,7 +147,7 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.port", "Port", "1234"},
         {"radiometer.device", "SoapySDR device", "driver=rtlsdr"},
         {"radiometer.recording", "Recording", ""},
-        {"radiometer.centre", "Centre (MHz)", ""},  // empty: the main window's frequency
+        {"radiometer.centre", "Centre (MHz)", ""},  // empty: the main window's frequency, or a replay's own
         {"radiometer.rate", "Sample rate (MS/s)", "2.4"},
         {"radiometer.gain", "Gain (dB)", ""},  // empty: automatic
         {"radiometer.channels", "Channels", "4096"},

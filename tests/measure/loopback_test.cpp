@@ -6,10 +6,12 @@
 #include <cmath>
 #include <fstream>
 #include <numeric>
+#include <sstream>
 
 #include "analysis/channel_averages.h"
 #include "analysis/line_analysis.h"
 #include "analysis/switched_difference.h"
+#include "analysis/utc_time.h"
 #include "loopback.h"
 #include "measure/frequency_switching.h"
 #include "measure/sigmf_source.h"
@@ -243,28 +245,63 @@ TEST(Loopback, DisconnectOrSilenceLeavesAGapAndReplayGivesTheSameIntegrations) {
     }
 }
 
+// The rows of a recording below its header, each split into its fields.
+std::vector<std::vector<std::string>> Rows(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.rfind("utc,", 0) == 0) continue;
+        std::vector<std::string>& fields = rows.emplace_back();
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    }
+    return rows;
+}
+
+// The same rows again: times within the millisecond they are printed to (the raw recording keeps
+// its start to the microsecond, so a time may round the other way), everything else as printed.
+void ExpectSameRows(const std::string& made, const std::string& again) {
+    SCOPED_TRACE(made);
+    const auto expected = Rows(made), rows = Rows(again);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        ASSERT_EQ(rows[k].size(), expected[k].size()) << "row " << k;
+        EXPECT_NEAR(*ParseUtc(rows[k][0]), *ParseUtc(expected[k][0]), 0.0011) << "row " << k;
+        EXPECT_TRUE(std::equal(rows[k].begin() + 1, rows[k].end(), expected[k].begin() + 1)) << "row " << k;
+    }
+}
+
 // A replay that is not told the recording's rate (the plan's default stands) still averages its
 // integrations and spectra over the live run's times: the rate is the recording's own, and the
-// spectra come out as the live run made them.
+// rows come out as the live run wrote them. A frequency-switched run's recording is parted into
+// signal and reference by the run's own schedule, which it carries.
 TEST(Loopback, AReplayAveragesOverTheLiveRunsTimesWhateverRateItWasAskedFor) {
-    for (const double rate : {0.25e6, 1.024e6, 2.4e6}) {
-        SCOPED_TRACE(rate);
-        ServedSky sky(Sky(rate, 10.0));
+    const struct {
+        double rate;
+        bool switched;
+    } cases[] = {{0.25e6, false}, {1.024e6, false}, {2.4e6, false}, {1.024e6, true}, {2.4e6, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rate << (c.switched ? " switched" : ""));
+        ServedSky sky(Sky(c.rate, 10.0));
         TemporaryFolder folder;
-        RunSettings settings = Measure(rate, 0.05, 1.0, folder.Path());
+        RunSettings settings = Measure(c.rate, 0.05, c.switched ? 2.5 : 1.0, folder.Path());
         settings.spectrum_s = 0.2;
         settings.recording.raw = true;
+        if (c.switched) settings.switching = {300e3, 1.0, 0};
         RadiometerRun live(sky.Factory(), settings);
         const auto made = RunToEnd(live);
         ASSERT_EQ(made->status.state, RunState::kFinished) << made->status.message;
         ASSERT_EQ(made->status.samplesLost, 0u);
         ASSERT_TRUE(made->spectrum);
+        ASSERT_EQ(made->reference != nullptr, c.switched);
 
         const std::string base = made->status.recordingPath.substr(0, made->status.recordingPath.size() - 10);
         RunSettings asked = settings;
-        asked.recording.enabled = false;
-        asked.source.sampleRate_Hz = rate == 2.4e6 ? 1.024e6 : 2.4e6;
+        asked.recording.folder = (folder.Path() / "replay").string();
+        asked.source.sampleRate_Hz = c.rate == 2.4e6 ? 1.024e6 : 2.4e6;
         asked.framesPerSpectrum = FramesPerSpectrum(asked.spectrum_s, asked.source.sampleRate_Hz, asked.channels);
+        asked.switching = {};  // a replay cannot switch: the recording brings its own
         RadiometerRun replay([base] { return std::make_unique<SigmfSource>(base + ".sigmf-meta"); }, asked);
         const auto again = RunToEnd(replay);
         ASSERT_EQ(again->status.state, RunState::kFinished) << again->status.message;
@@ -273,6 +310,14 @@ TEST(Loopback, AReplayAveragesOverTheLiveRunsTimesWhateverRateItWasAskedFor) {
         EXPECT_EQ(again->spectrum->frames, made->spectrum->frames);
         EXPECT_EQ(again->spectrum->endIndex, made->spectrum->endIndex);
         EXPECT_EQ(again->spectrum->power, made->spectrum->power);
+        EXPECT_EQ(again->spectrum->tuning, made->spectrum->tuning);
+        ASSERT_EQ(again->reference != nullptr, c.switched);
+        if (c.switched) {
+            EXPECT_EQ(again->reference->power, made->reference->power);
+            EXPECT_EQ(again->referenceOffset_Hz, 300e3);
+        }
+        ExpectSameRows(made->status.recordingPath, again->status.recordingPath);
+        ExpectSameRows(SpectraPathOf(made->status.recordingPath), SpectraPathOf(again->status.recordingPath));
     }
 }
 

@@ -120,6 +120,9 @@ try:
                        (["--rate", "fast"], "radiometer.rate"), (["--soapy", "x", "--replay", "y"], "excludes"),
                        (["--switch-by", "1", "--switch-every", "0.3"], "radiometer.switchEvery"),
                        (["--replay", "night.sigmf-meta", "--switch-by", "1"], "radiometer.switchBy"),
+                       (["--replay", "night.sigmf-meta", "--start", "2026-12-13 21:00"], "not a UTC time"),
+                       (["--replay", "night.sigmf-meta", "--start", "2026-02-30T21:00:00Z"], "not a UTC time"),
+                       (["--start", "2026-12-13T21:00:00Z"], "--start is the start of a recording"),
                        (["--bogus"], "bogus"), ([os.path.join(work, "missing.corvane")], "missing.corvane")]:
         r = record(*args, timeout=20)
         check(r.returncode == 2 and said in r.stderr, "bad usage %r: exit 2 naming it: %d %r" % (args, r.returncode, r.stderr))
@@ -133,6 +136,20 @@ try:
     open(os.path.join(work, "broken.sigmf-data"), "w").write("")
     r = record("--replay", os.path.join(work, "broken.sigmf-meta"), "--out", os.path.join(work, "replay"), timeout=20)
     check(r.returncode == 2 and '"cu16_le"' in r.stderr, "a recording of a wrong type: %d %r" % (r.returncode, r.stderr))
+
+    # A recording that says neither its centre nor when it was made: replayed, said so, its files
+    # named after it; given both, its files have them.
+    open(os.path.join(work, "bare.sigmf-meta"), "w").write(
+        '{"global": {"core:datatype": "cu8", "core:sample_rate": 250000}, "captures": [{"core:sample_start": 0}]}')
+    open(os.path.join(work, "bare.sigmf-data"), "wb").write(bytes(range(256)) * 2000)
+    for given, name in [([], "bare-replay-power.csv"),
+                        (["--frequency", "1420.5", "--start", "2026-12-13T21:00:00Z"], "20261213T210000Z-power.csv")]:
+        out = os.path.join(work, "bare-%d" % len(given))
+        r = record("--replay", os.path.join(work, "bare.sigmf-meta"), "--tau", "0.1", "--out", out, *given, timeout=30)
+        check(r.returncode == 0, "a bare recording replays: %d %r" % (r.returncode, r.stderr))
+        check(("does not say when it was made" in r.stderr) == (not given), "the missing start said: %r" % r.stderr)
+        check(("does not say its centre" in r.stderr) == (not given), "the missing centre said: %r" % r.stderr)
+        check(os.path.exists(os.path.join(out, name)), "named %s: %r" % (name, os.listdir(out)))
 
     # A disk that fills: a 1 MB tmpfs in a mount namespace of its own (root only; not inside a
     # chroot, where the namespace's mounts cannot be made private).

@@ -26,11 +26,33 @@ TEST(SigmfMeta, ReadsWhatARecordingNeeds) {
     EXPECT_EQ(meta.sampleRate_Hz, 2.4e6);
     ASSERT_EQ(meta.captures.size(), 2u);
     EXPECT_EQ(meta.captures[1].sampleStart, 1000u);
-    EXPECT_DOUBLE_EQ(meta.captures[1].utc_s - meta.captures[0].utc_s, 1.0);
+    EXPECT_DOUBLE_EQ(*meta.captures[1].utc_s - *meta.captures[0].utc_s, 1.0);
     // Written and read again, it is the same.
     const SigmfMeta again = ParseSigmfMeta(SigmfMetaJson(meta, "test"));
     EXPECT_EQ(again.captures.size(), 2u);
-    EXPECT_DOUBLE_EQ(again.captures[1].utc_s, meta.captures[1].utc_s);
+    EXPECT_DOUBLE_EQ(*again.captures[1].utc_s, *meta.captures[1].utc_s);
+}
+
+// Others' recordings need not say their frequency or their time: what is left out stays unknown,
+// written back as left out, never as 0 Hz or 1970. A switched run's schedule reads back whole.
+TEST(SigmfMeta, WhatARecordingLeavesOutStaysUnknown) {
+    const SigmfMeta meta = ParseSigmfMeta(R"({"global": {"core:datatype": "ci16_le", "core:sample_rate": 1e6,
+        "corvane:switching": {"offset_Hz": -2.5e5, "period_s": 1.5, "settle_s": 0}},
+      "captures": [{"core:sample_start": 0},
+                   {"core:sample_start": 10, "core:frequency": 1420e6},
+                   {"core:sample_start": 20, "core:datetime": "2026-12-12T21:00:00Z"}]})");
+    for (const SigmfMeta& m : {meta, ParseSigmfMeta(SigmfMetaJson(meta, "test"))}) {
+        ASSERT_EQ(m.captures.size(), 3u);
+        EXPECT_FALSE(m.captures[0].frequency_Hz || m.captures[0].utc_s);
+        EXPECT_EQ(m.captures[1].frequency_Hz, 1420e6);
+        EXPECT_FALSE(m.captures[1].utc_s);
+        EXPECT_FALSE(m.captures[2].frequency_Hz);
+        EXPECT_TRUE(m.captures[2].utc_s);
+        EXPECT_EQ(m.switching.offset_Hz, -2.5e5);
+        EXPECT_EQ(m.switching.period_s, 1.5);
+    }
+    EXPECT_EQ(SigmfMetaJson(meta, "test").find("core:frequency\": 0"), std::string::npos);
+    EXPECT_EQ(ParseSigmfMeta(kGood).switching.On(), false);
 }
 
 TEST(SigmfMeta, BrokenMetadataSaysWhatIsWrong) {
@@ -66,8 +88,16 @@ TEST(SigmfMeta, BrokenMetadataSaysWhatIsWrong) {
          "capture 1 that is not an object"},
         {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": -1, "core:frequency": 1e9, "core:datetime": "2026-12-12T21:00:00Z"}]})",
          "core:sample_start of capture 1"},
-        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 0, "core:datetime": "2026-12-12T21:00:00Z"}]})",
-         "has no \"core:frequency\" in capture 1"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 0, "core:frequency": "1e9"}]})",
+         "core:frequency of capture 1 as string"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 0, "core:datetime": 1700000000}]})",
+         "core:datetime of capture 1 as 1700000000, not a UTC time"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6, "corvane:switching": {"offset_Hz": 0, "period_s": 1, "settle_s": 0}}, "captures": [{"core:sample_start": 0}]})",
+         "offset of corvane:switching as 0"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6, "corvane:switching": {"offset_Hz": 1e5, "settle_s": 0}}, "captures": [{"core:sample_start": 0}]})",
+         "has no \"period_s\" in corvane:switching"},
+        {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6, "corvane:switching": {"offset_Hz": 1e5, "period_s": 1, "settle_s": 2}}, "captures": [{"core:sample_start": 0}]})",
+         "settling time of corvane:switching as 2"},
         {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 0, "core:frequency": 1e9, "core:datetime": "2027-02-30T21:00:00Z"}]})",
          "not a UTC time"},
         {R"({"global": {"core:datatype": "cu8", "core:sample_rate": 1e6}, "captures": [{"core:sample_start": 5, "core:frequency": 1e9, "core:datetime": "2026-12-12T21:00:00Z"}]})",

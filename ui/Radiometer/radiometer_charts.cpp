@@ -193,7 +193,11 @@ RadiometerCharts::Changed RadiometerCharts::Show(const measure::Snapshot& snapsh
 
 bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
     const double rate = s.status.sampleRate_Hz;
-    if (!(rate > 0) || s.history.size == 0 || !std::isfinite(s.status.startUtc_s)) return false;
+    // A replay of a recording that does not say when it was made shows the time from its start
+    // (as the time of day from midnight).
+    const bool utcKnown = std::isfinite(s.status.startUtc_s);
+    if (!(rate > 0) || s.history.size == 0 || (!utcKnown && s.status.live)) return false;
+    const double start = utcKnown ? s.status.startUtc_s : 0.0;
     // Snapshots come more often than integrations: draw only what is new.
     const std::size_t integrations = s.Integrations();
     const int columns = std::clamp(stripView_->width(), 100, kColumns);
@@ -201,27 +205,28 @@ bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
     shownIntegrations_ = integrations;
     shownSpan_ = span_s;
     shownColumns_ = columns;
+    time_->setTitleText(utcKnown ? QObject::tr("UTC") : QObject::tr("Time from the recording's start (UTC not known)"));
     const double end = measure::Middle(s.history.At(s.history.size - 1), rate);
     // The chart fills as the run grows, then scrolls once the run is longer than the span.
     const double from = span_s > 0 ? std::max(0.0, end - span_s) : 0.0;
     const double to = std::max(end, from + 1.0);
     const measure::StripSegments segments =
         measure::StripEnvelope(s.history, rate, from, to, static_cast<std::size_t>(columns));
-    const ShownAsUtc shown(s.status.startUtc_s + from, s.status.startUtc_s + to);
+    const ShownAsUtc shown(start + from, start + to);
     double lo = INFINITY, hi = -INFINITY;
     for (std::size_t k = 0; k < segments.size(); ++k) {
         QList<QPointF> points;
         points.reserve(static_cast<qsizetype>(segments[k].size()));
         for (const measure::StripPoint& p : segments[k]) {
-            points.append(QPointF(shown(s.status.startUtc_s + p.elapsed_s), p.power));
+            points.append(QPointF(shown(start + p.elapsed_s), p.power));
             lo = std::min(lo, p.power);
             hi = std::max(hi, p.power);
         }
         StripSeries(static_cast<int>(k))->replace(points);
     }
     for (std::size_t k = segments.size(); k < segments_.size(); ++k) segments_[k]->clear();
-    time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown(s.status.startUtc_s + from))),
-                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown(s.status.startUtc_s + to))));
+    time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown(start + from))),
+                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown(start + to))));
     if (std::isfinite(lo)) {
         const auto [a, b] = Padded(lo, hi);
         power_->setRange(a, b);
@@ -247,7 +252,11 @@ bool RadiometerCharts::ShowSpectrum(const measure::Snapshot& s) {
                                 .arg(s.referenceOffset_Hz / 1e6, 0, 'f', 3));
     }
     frequency_->setRange(f.front() / 1e6, f.back() / 1e6);
-    velocity_->setRange(hi::RadioVelocity_kms(f.back()), hi::RadioVelocity_kms(f.front()));
+    // Without a centre the channels are offsets from it, and have no velocities.
+    frequency_->setTitleText(s.centreKnown ? QObject::tr("Frequency (MHz)")
+                                           : QObject::tr("Offset from the centre (MHz): the centre is not known"));
+    velocity_->setVisible(s.centreKnown);
+    if (s.centreKnown) velocity_->setRange(hi::RadioVelocity_kms(f.back()), hi::RadioVelocity_kms(f.front()));
     const auto [a, b] = Padded(lo, hi);
     channelPower_->setRange(a, b);
     return true;
