@@ -221,6 +221,7 @@ bool RadiometerRun::Connect(std::unique_ptr<SampleSource>& source, bool started)
             if (!started) {
                 status_.source = source->Describe();
                 status_.centre_Hz = source->Centre_Hz();
+                firstCentre_Hz_ = status_.centre_Hz;
                 status_.sampleRate_Hz = source->SampleRate_Hz();
             } else {
                 ++status_.reconnections;
@@ -680,7 +681,8 @@ void RadiometerRun::OpenRecording() {
     {
         Lock lock(mutex_);
         run.source = status_.source;
-        run.centre_Hz = status_.centre_Hz;
+        // The centre the rows began at: a recording's later tunings follow in the queue, in order.
+        run.centre_Hz = firstCentre_Hz_;
         run.sampleRate_Hz = status_.sampleRate_Hz;
         run.startUtc_s = status_.startUtc_s;
         run.rawType = rawType_;

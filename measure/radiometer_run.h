@@ -190,6 +190,7 @@ private:
     // What every thread reports, under mutex_ (never on the per-sample path).
     mutable Mutex mutex_;
     RunStatus status_ CORVANE_GUARDED_BY(mutex_);
+    double firstCentre_Hz_ CORVANE_GUARDED_BY(mutex_) = 0;  // where the run began, before any retune
     SigmfType rawType_ CORVANE_GUARDED_BY(mutex_) = SigmfType::kCu8;
     std::size_t framesPerSpectrum_ CORVANE_GUARDED_BY(mutex_) = 0;
     // The live run's own switching, or a switched recording's.
