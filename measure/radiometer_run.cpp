@@ -20,6 +20,8 @@ constexpr double kPublishEvery_s = 0.05;
 constexpr double kSyncEvery_s = 3.0;
 // How late a live source's samples may come before a run at its duration stops waiting for them.
 constexpr double kLateness_s = 1.5;
+// How long a live run's arrivals bound its start in UTC before the recording is opened with it.
+constexpr double kStartBound_s = 1.0;
 // Raw samples waiting for the disk beyond this (about 4 GB of memory at 8 bytes a sample) are
 // not kept: the raw recording marks the hole, the measurement goes on.
 constexpr std::size_t kRawBacklog = 1u << 29;
@@ -66,7 +68,8 @@ struct RadiometerRun::Acquisition {
     Tuning tuned = Tuning::kSignal;
     bool started = false;  // a first connection has been made
     bool live = true;
-    double lastData_s = 0;  // steady time of the last samples, or of the connection
+    double lastData_s = 0;   // steady time of the last samples, or of the connection
+    double firstData_s = 0;  // steady time of the first samples
 };
 
 RadiometerRun::RadiometerRun(SourceFactory factory, RunSettings settings)
@@ -151,6 +154,7 @@ void RadiometerRun::Acquire() {
         const ReadOutcome outcome = ReadFrom(a, r);
         if (outcome == ReadOutcome::kEnd) break;
         if (outcome == ReadOutcome::kSamples && !Take(a, r)) break;
+        if (a.live && a.firstData_s > 0 && SteadyNow() - a.firstData_s >= kStartBound_s) startKnown_ = true;
     }
     FinishAcquisition(a.source.get());
 }
@@ -277,6 +281,7 @@ bool RadiometerRun::FirstConnection(Acquisition& a) {
     status_.recording = settings_.recording.enabled;
     status_.live = a.live;
     replaying_ = !a.live;
+    startKnown_ = !a.live;  // a recording says when it began
     rawType_ = source.NativeType();
     framesPerSpectrum_ = settings_.spectrum_s > 0
                              ? FramesPerSpectrum(settings_.spectrum_s, rate_Hz_, settings_.channels)
@@ -310,6 +315,17 @@ RadiometerRun::ReadOutcome RadiometerRun::ReadFrom(Acquisition& a, ReadResult& r
     return ReadOutcome::kNothing;
 }
 
+// A live run's start in UTC. No sample arrives before it was taken, so every arrival bounds the
+// start from above: its time less the span of samples since the start. The least bound over the
+// first seconds is the start, late only by the quickest delivery seen; the first arrival alone
+// would be late by all that waited in the server's and the socket's buffers.
+void RadiometerRun::BoundStart(std::uint64_t endIndex) {
+    if (startKnown_) return;
+    const double bound = UtcNow_s() - static_cast<double>(endIndex) / rate_Hz_;
+    Lock lock(mutex_);
+    if (!(status_.startUtc_s <= bound)) status_.startUtc_s = bound;
+}
+
 // Hands the samples read on, up to the run's duration; false once the run has lasted it.
 bool RadiometerRun::Take(Acquisition& a, const ReadResult& r) {
     const double now = SteadyNow();
@@ -320,10 +336,10 @@ bool RadiometerRun::Take(Acquisition& a, const ReadResult& r) {
             // The duration counts from the first samples, and ends a little after it on the wall
             // clock, as samples come late by a buffer or two.
             if (std::isfinite(settings_.duration_s)) deadline_s_ = now + settings_.duration_s + kLateness_s;
-            Lock lock(mutex_);
-            status_.startUtc_s = UtcNow_s() - static_cast<double>(r.count) / rate_Hz_;
+            a.firstData_s = now;
         }
         lost = a.clock->Arrived(r.count, now);
+        BoundStart(acquiredIndex_ + lost + r.count);
     }
     if (acquiredIndex_ + lost >= durationSamples_) {
         SetState(RunState::kFinished, "the run has lasted its duration");
@@ -345,6 +361,7 @@ bool RadiometerRun::Take(Acquisition& a, const ReadResult& r) {
 
 void RadiometerRun::FinishAcquisition(SampleSource* source) {
     CommitBlock();
+    startKnown_ = true;
     if (source) source->Stop();
     {
         Lock lock(mutex_);
@@ -640,7 +657,8 @@ void RadiometerRun::Write() {
         if (!opened) {
             items.insert(items.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
             held.clear();
-            if (!holdsRows(items)) {
+            // Opened with the first rows, once a live run's start in UTC is known.
+            if (!holdsRows(items) || (!startKnown_ && !done)) {
                 held.swap(items);
                 continue;
             }

@@ -131,6 +131,7 @@ private:
     bool FirstConnection(Acquisition& a) CORVANE_REQUIRES(onAcquisition_);
     ReadOutcome ReadFrom(Acquisition& a, ReadResult& r) CORVANE_REQUIRES(onAcquisition_);
     bool Take(Acquisition& a, const ReadResult& r) CORVANE_REQUIRES(onAcquisition_);
+    void BoundStart(std::uint64_t endIndex) CORVANE_REQUIRES(onAcquisition_) CORVANE_EXCLUDES(mutex_);
     void Deliver(std::span<const Sample> x, std::uint64_t lostBefore, double now_s, bool live)
         CORVANE_REQUIRES(onAcquisition_);
     void CommitBlock() CORVANE_REQUIRES(onAcquisition_);
@@ -230,8 +231,9 @@ private:
     // The writer's queue, filled by processing and by NoteCalibration.
     Mutex queueMutex_;
     std::condition_variable queueReady_;
-    std::condition_variable queueTaken_;  // the writer has taken the queue's rows
-    std::atomic<bool> replaying_{false};  // a recording measured again: it may wait for the disk
+    std::condition_variable queueTaken_;   // the writer has taken the queue's rows
+    std::atomic<bool> replaying_{false};   // a recording measured again: it may wait for the disk
+    std::atomic<bool> startKnown_{false};  // the run's start in UTC is settled: rows may be written
     std::deque<WriterItem> queue_ CORVANE_GUARDED_BY(queueMutex_);
     std::size_t queuedRawSamples_ CORVANE_GUARDED_BY(queueMutex_) = 0;
     bool writerDone_ CORVANE_GUARDED_BY(queueMutex_) = false;

@@ -56,6 +56,8 @@ std::string StatusText(const RunStatus& s) {
         line += " \u00b7 recording " + s.recordingPath + ", " + SizeText(static_cast<double>(s.recordingBytes));
     else if (!s.recordingError.empty())
         line += " \u00b7 not recording";
+    else if (s.recording && s.state != RunState::kFailed)
+        line += " \u00b7 the recording opens once the run's start time is fixed, with every row from the first";
     return line;
 }
 

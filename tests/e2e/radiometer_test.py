@@ -60,7 +60,9 @@ def main(executable, sim_path, reference, picture=None):
             first = samples(status())[0]
             wait_for(lambda: samples(status())[0] > first + 2000000, timeout=20, what="the sample count to grow")
             assert "rtl_tcp 127.0.0.1:%s" % port in status(), status()
-            assert "recording " + os.path.join(work, "night") in status(), status()
+            # The recording opens once the run's start in UTC is fixed, a few seconds in.
+            wait_for(lambda: "recording " + os.path.join(work, "night") in status(), timeout=10,
+                     what="the recording to open")
             if picture:
                 time.sleep(9)  # the bump passes
                 x, y, w, h = window_geometry(CAPTION)

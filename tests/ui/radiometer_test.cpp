@@ -137,7 +137,8 @@ private slots:
         QVERIFY2(f.Status->text().contains("rtl_tcp 127.0.0.1:" + QString::number(server.Port())),
                  qPrintable(f.Status->text()));
         QVERIFY(f.Status->text().contains("0 lost (0 gaps)"));
-        QVERIFY(f.Status->text().contains("recording " + folder));
+        // The recording opens once the run's start in UTC is settled, within seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(f.Status->text().contains("recording " + folder), 10000);
         Picture("CORVANE_PICTURE", "", 800);
         QTest::mouseClick(f.Stop, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
@@ -261,7 +262,7 @@ private slots:
         measure::SimulatorSettings sky;
         sky.sky.sampleRate_Hz = 250e3;
         sky.sky.hotRatio = 2;
-        sky.sky.switchTimes_s = {2.0, 4.0};
+        sky.sky.switchTimes_s = {3.0, 5.0};
         sky.port = 0;
         measure::testing::ServedSky served(sky);
         const QString folder = QDir::temp().filePath("corvane-radiometer-marks-test");
@@ -270,25 +271,26 @@ private slots:
         Type(f.TCold, "10");
         Type(f.THot, "290");
         QVERIFY(!f.MarkCold->isEnabled());  // nothing recorded to mark yet
-        // The marks go by the run's clock, which started at its first sample's UTC.
+        // The marks go by the run's clock, which started at its first sample's UTC; they can be
+        // made once the recording is open, a second or so into the run.
         const auto at = [&](double elapsed_s) {
             QTRY_VERIFY_WITH_TIMEOUT(
                 f.MarkCold->isEnabled() && analysis::UtcNow_s() - Radiometer().Shown()->status.startUtc_s >= elapsed_s,
                 30000);
         };
         QTest::mouseClick(f.Start, Qt::LeftButton);
-        at(0.3);
+        at(1.2);
         QTest::mouseClick(f.MarkCold, Qt::LeftButton);
         QVERIFY2(f.CalibrationGuide->text().startsWith("Cold load from"), qPrintable(f.CalibrationGuide->text()));
-        at(1.7);
+        at(2.7);
         QTest::mouseClick(f.MarkCold, Qt::LeftButton);
-        QVERIFY2(QRegularExpression("^0\\.[3-4][0-9]-1\\.[7-8][0-9]$").match(f.Cold->text()).hasMatch(),
-                 qPrintable(f.Cold->text()));
+        QVERIFY2(QRegularExpression("^(1\\.[2-9]|2\\.[01])[0-9]-2\\.[7-8][0-9]$").match(f.Cold->text()).hasMatch(),
+                 qPrintable(f.Cold->text() + " / " + f.CalibrationGuide->text()));
         QVERIFY2(f.CalibrationGuide->text().startsWith("Cold load marked. Now the hot load"),
                  qPrintable(f.CalibrationGuide->text()));
-        at(2.3);
+        at(3.3);
         QTest::mouseClick(f.MarkHot, Qt::LeftButton);
-        at(3.7);
+        at(4.7);
         QTest::mouseClick(f.MarkHot, Qt::LeftButton);
         const QString said = f.CalibrationGuide->text();
         const auto y = QRegularExpression("Y = ([0-9.]+)").match(said);
