@@ -102,16 +102,36 @@ std::string CalibrationText(const HotColdCalibration& cal, double madeUtc_s, con
     return text;
 }
 
-HotColdCalibration CalibrateRecording(const PowerRecording& recording, TimeInterval cold, TimeInterval hot,
-                                      double tCold_K, double tHot_K) {
-    const auto within = [&](TimeInterval interval) {
+bool LoadIntervals::Holds(double t_s) const {
+    return std::any_of(parts.begin(), parts.end(), [t_s](const TimeInterval& i) { return i.Holds(t_s); });
+}
+
+bool LoadIntervals::Overlaps(const LoadIntervals& other) const {
+    for (const TimeInterval& a : parts)
+        for (const TimeInterval& b : other.parts)
+            if (a.from_s < b.to_s && b.from_s < a.to_s) return true;
+    return false;
+}
+
+std::string IntervalsText(const LoadIntervals& intervals) {
+    std::string text;
+    for (const TimeInterval& i : intervals.parts) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%.4g-%.4g", text.empty() ? "" : "; ", i.from_s, i.to_s);
+        text += part;
+    }
+    return text;
+}
+
+HotColdCalibration CalibrateRecording(const PowerRecording& recording, const LoadIntervals& cold,
+                                      const LoadIntervals& hot, double tCold_K, double tHot_K) {
+    const auto within = [&](const LoadIntervals& load) {
         std::vector<PowerReading> chosen;
         for (const PowerReading& r : recording.readings)
-            if (interval.Holds(r.elapsed_s)) chosen.push_back(r);
+            if (load.Holds(r.elapsed_s)) chosen.push_back(r);
         return chosen;
     };
-    if (cold.from_s < hot.to_s && hot.from_s < cold.to_s)
-        throw CalibrationError("The cold and the hot interval overlap.");
+    if (cold.Overlaps(hot)) throw CalibrationError("The cold and the hot intervals overlap.");
     HotColdCalibration cal = CalibrateHotCold(within(cold), within(hot), tCold_K, tHot_K);
     if (const auto gain = recording.header.find(std::string(format::kGain));
         gain != recording.header.end() && gain->second == format::kAutomaticGain)

@@ -51,8 +51,19 @@ struct TimeInterval {
     bool Holds(double t_s) const { return t_s >= from_s && t_s < to_s; }
 };
 
-// The calibration from two intervals of a recording; its gap rows are not in them.
-HotColdCalibration CalibrateRecording(const PowerRecording& recording, TimeInterval cold, TimeInterval hot,
-                                      double tCold_K, double tHot_K);
+// A load's stretches of a recording: "0-60; 300-360" takes the cold sky both before and after
+// the source.
+struct LoadIntervals {
+    std::vector<TimeInterval> parts;
+    bool Holds(double t_s) const;
+    bool Overlaps(const LoadIntervals& other) const;
+};
+
+// "0-60; 300-360", as typed and as marked.
+std::string IntervalsText(const LoadIntervals& intervals);
+
+// The calibration from the loads' intervals of a recording; its gap rows are not in them.
+HotColdCalibration CalibrateRecording(const PowerRecording& recording, const LoadIntervals& cold,
+                                      const LoadIntervals& hot, double tCold_K, double tHot_K);
 
 }  // namespace corvane::analysis

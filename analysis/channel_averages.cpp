@@ -110,6 +110,8 @@ private:
             offsets_ = true;
         } else if (line.rfind(std::string(format::kReferenceFrequencies) + ",", 0) == 0) {
             s_.referenceFrequency_Hz = Frequencies(line);
+        } else if (std::string key, value; format::ParseHeaderLine(line, key, value) && key == format::kRun) {
+            s_.run = value;
         }
     }
 

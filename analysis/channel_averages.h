@@ -25,6 +25,7 @@ struct AveragedSpectrum {
     // Spectra left out because they were measured at another centre than the first (a replay of
     // a recording of several captures): only the first centre's are averaged.
     std::size_t otherCentreSpectra = 0;
+    std::string run;  // the run's identifier, as its power recording has it; empty in older recordings
     bool Switched() const { return !referenceFrequency_Hz.empty(); }
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/recording_format.h"
 #include "analysis/switched_difference.h"
 #include "analysis/utc_time.h"
 #include "model/number_format.h"
@@ -26,6 +27,23 @@ std::optional<TimeInterval> IntervalOf(const std::string& text) {
     const auto from = DecimalNumber(t.substr(0, dash)), to = DecimalNumber(t.substr(dash + 1));
     if (!from || !to || !(*from >= 0) || !(*to > *from) || *to > 1e9) return std::nullopt;
     return TimeInterval{*from, *to};
+}
+
+std::optional<LoadIntervals> IntervalsOf(const std::string& text) {
+    LoadIntervals load;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find(';', at), text.size());
+        const std::string item = text.substr(at, end - at);
+        at = end + 1;
+        if (item.find_first_not_of(" \t") == std::string::npos) continue;
+        const std::optional<TimeInterval> interval = IntervalOf(item);
+        if (!interval) return std::nullopt;
+        const LoadIntervals one{{*interval}};
+        if (one.Overlaps(load)) return std::nullopt;
+        load.parts.push_back(*interval);
+    }
+    if (load.parts.empty()) return std::nullopt;
+    return load;
 }
 
 std::optional<std::vector<VelocityRange>> VelocityRangesOf(const std::string& text) {
@@ -62,8 +80,11 @@ AnalysisPlan AnalysisOf(const ToolTexts& texts, std::vector<TextProblem>& proble
     } else if (!cold.empty()) {
         for (const auto& [key, text, interval] :
              {std::tuple{"radiometer.cold", cold, &plan.cold}, std::tuple{"radiometer.hot", hot, &plan.hot}}) {
-            *interval = IntervalOf(text);
-            if (!*interval) r.Problem(key, "\"" + text + "\" is not an interval: seconds from the start, as 10-60");
+            *interval = IntervalsOf(text);
+            if (!*interval)
+                r.Problem(key, "\"" + text +
+                                   "\" is not an interval, or several apart: seconds from the start, as 10-60 or "
+                                   "0-60; 300-360");
         }
         if (!trimmed("radiometer.tCold").empty())
             plan.tCold_K = r.Within("radiometer.tCold", 0, 1e6, 10, "a temperature from 0 to 10^6 K");
@@ -225,17 +246,32 @@ std::optional<double> ColdLoad_K(const AnalysisPlan& plan, const ToolTexts& text
 // load. Without a scan they are the recording's result.
 void CalibrationRows(RecordingAnalysis& a, const AnalysisPlan& plan) {
     const HotColdCalibration& c = *a.calibration;
-    char from[200];
-    std::snprintf(from, sizeof from,
-                  "Measured only: from the hot load (%.4g-%.4g s, %.1f K) and the cold load "
-                  "(%.4g-%.4g s, %.1f K).",
-                  plan.hot->from_s, plan.hot->to_s, c.tHot_K, plan.cold->from_s, plan.cold->to_s, c.tCold_K);
+    char kelvin[2][32];
+    std::snprintf(kelvin[0], sizeof kelvin[0], "%.1f K", c.tHot_K);
+    std::snprintf(kelvin[1], sizeof kelvin[1], "%.1f K", c.tCold_K);
+    const std::string from = "Measured only: from the hot load (" + IntervalsText(*plan.hot) + " s, " + kelvin[0] +
+                             ") and the cold load (" + IntervalsText(*plan.cold) + " s, " + kelvin[1] + ").";
     a.rows.push_back({"y", "Y-factor, hot over cold", "", std::nullopt, c.y, c.yError, from});
     a.rows.push_back(
         {"receiver", "Receiver temperature T_rx", "K", std::nullopt, c.receiver_K, c.receiverError_K, from});
     a.rows.push_back(
         {"tsys_cold", "System temperature on the cold load", "K", std::nullopt, c.tsys_K, c.receiverError_K, from});
     for (const std::string& w : c.warnings) a.notes.push_back("Calibration: " + w);
+}
+
+}  // namespace
+
+namespace {
+
+// A run's spectra are read only beside its own power recording: both carry the run's identifier
+// (recordings made before it was written carry none, and are taken as they are).
+void RequireSameRun(const PowerRecording& recording, const AveragedSpectrum& spectra) {
+    const auto power = recording.header.find(std::string(format::kRun));
+    if (power == recording.header.end() || spectra.run.empty() || power->second == spectra.run) return;
+    throw AnalysisError("The spectra are of another run (" + spectra.run + ") than the power recording (" +
+                        power->second +
+                        "): a line is read only from the spectra recorded beside its power recording, by the same "
+                        "run. Analyse each run's \"...-power.csv\" with its own \"...-spectra.csv\".");
 }
 
 }  // namespace
@@ -261,11 +297,13 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
     if (problems.size() != before) return std::nullopt;
     const bool lineWanted = !plan.lineFree.empty();
     if (lineWanted && !spectra) throw AnalysisError("The line is asked for, but there are no spectra to read it from.");
+    if (spectra) RequireSameRun(recording, *spectra);
     RecordingAnalysis a;
     std::vector<TimeInterval> loads;
     if (plan.cold) {
         a.calibration = CalibrateRecording(recording, *plan.cold, *plan.hot, *tCold, plan.tHot_K);
-        loads = {*plan.cold, *plan.hot};
+        for (const LoadIntervals* load : {&*plan.cold, &*plan.hot})
+            loads.insert(loads.end(), load->parts.begin(), load->parts.end());
         CalibrationRows(a, plan);
     }
     try {

@@ -19,7 +19,7 @@ namespace corvane::analysis {
 
 struct AnalysisPlan {
     std::string recording;  // the power recording's path
-    std::optional<TimeInterval> cold, hot;
+    std::optional<LoadIntervals> cold, hot;
     std::optional<double> tCold_K;  // none: the budget's sky
     double tHot_K = 290;
     std::string source;  // none: the source transiting nearest the bump
@@ -40,6 +40,8 @@ std::optional<std::vector<VelocityRange>> VelocityRangesOf(const std::string& te
 // "10-60" (seconds from the recording's start; "," or "." in the numbers, "-" or an en dash
 // between them); none for a text that is not one.
 std::optional<TimeInterval> IntervalOf(const std::string& text);
+// "0-60; 300-360": one or more intervals, apart; none when any is not one or two overlap.
+std::optional<LoadIntervals> IntervalsOf(const std::string& text);
 
 struct RecordingAnalysis {
     std::optional<HotColdCalibration> calibration;

@@ -27,6 +27,9 @@ inline constexpr std::string_view kTau = "tau_s";
 inline constexpr std::string_view kGain = "gain_dB";
 inline constexpr std::string_view kAutomaticGain = "automatic";  // kGain's value with the tuner's AGC
 inline constexpr std::string_view kStartUtc = "start_utc";
+// One run's power and spectra recordings carry the same identifier, so that neither is read with
+// another run's.
+inline constexpr std::string_view kRun = "run";
 inline constexpr std::string_view kPower = "power";
 inline constexpr std::string_view kCalibration = "calibration";  // also between rows: from that row on
 inline constexpr std::string_view kSwitching = "switching";

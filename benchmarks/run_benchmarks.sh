@@ -100,7 +100,7 @@ with open(path, "w") as out:
     out.write("# Corvane total-power recording (benchmark)\n# start_utc: 2026-12-13T00:00:00.000Z\n")
     out.write("utc,elapsed_s,power,adc_rms,clipped_fraction,samples,flags,lost_samples\n")
     for k in range(3600):
-        u = (k - 1800) / 2200  # as wide as the drift of Cas A through the 3 m dish's beam
+        u = (k - 1800) / 1200  # within the width Cas A can drift through the 3 m dish's beam
         p = 1000 * (1 + 0.02 * k / 3600 + 0.3 * math.exp(-4 * math.log(2) * u * u) + noise.gauss(0, 0.005))
         out.write("2026-12-13T%02d:%02d:%02d.000Z,%d,%.6f,10,0,2400000,,\n" % ((k // 3600) % 24, (k // 60) % 60, k % 60, k, p))
 times = []

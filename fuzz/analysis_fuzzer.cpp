@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The first two readings' times bound the loads, as a user might mark them.
         if (r.readings.size() >= 2) {
             const double a = r.readings[0].elapsed_s, b = r.readings[1].elapsed_s;
-            const HotColdCalibration cal = CalibrateRecording(r, {0, a}, {a + 1e-9, b}, 10, 290);
+            const HotColdCalibration cal =
+                CalibrateRecording(r, LoadIntervals{{{0, a}}}, LoadIntervals{{{a + 1e-9, b}}}, 10, 290);
             for (double v : {cal.y, cal.yError, cal.receiver_K, cal.receiverError_K}) Finite(v);
         }
     } catch (const AnalysisError&) {
@@ -88,5 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!(r.high_kms > r.low_kms)) std::abort();
     if (const auto interval = IntervalOf(text))
         if (!(interval->to_s > interval->from_s)) std::abort();
+    // Several intervals of a load: each whole, none overlapping another.
+    if (const auto load = IntervalsOf(text)) {
+        if (load->parts.empty()) std::abort();
+        for (std::size_t k = 0; k < load->parts.size(); ++k) {
+            if (!(load->parts[k].to_s > load->parts[k].from_s)) std::abort();
+            const LoadIntervals others{{load->parts.begin() + static_cast<std::ptrdiff_t>(k) + 1, load->parts.end()}};
+            if (LoadIntervals{{load->parts[k]}}.Overlaps(others)) std::abort();
+        }
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "analysis/recording_format.h"
 #include "analysis/utc_time.h"
@@ -116,8 +117,17 @@ std::string ChannelsLine(std::string_view key, const RunDescription& run, double
     return line + "\n";
 }
 
+// Sixteen hex digits, new for every run: two recordings with the same are of one run.
+std::string NewRunIdentifier() {
+    std::random_device random;
+    char id[17];
+    std::snprintf(id, sizeof id, "%08x%08x", random(), random());
+    return id;
+}
+
 std::string PowerHeader(const RunDescription& run) {
     std::string head = std::string(kPowerTitle) + " (" + EscapeHeaderValue(run.recorder) + ")\n";
+    head += HeaderLine(kRun, run.run);
     head += HeaderLine(kSource, run.source);
     head += HeaderLine(kCentre, CentreText(run.centre_Hz));
     head += HeaderLine(kSampleRate, Number(run.sampleRate_Hz, 3));
@@ -137,6 +147,7 @@ std::string SpectraHeader(const RunDescription& run) {
     std::string head = std::string(kSpectraTitle) + " (" + EscapeHeaderValue(run.recorder) +
                        "): " + std::to_string(run.channels) +
                        " channels, Hann window, 50 % overlap, mean power per channel in ADC LSB^2\n";
+    head += HeaderLine(kRun, run.run);
     head += HeaderLine(kSource, run.source);
     if (switched) head += HeaderLine(kSwitching, SwitchingText(run.switching, run.sampleRate_Hz));
     head += ChannelsLine(kFrequencies, run, run.centre_Hz);
@@ -152,6 +163,7 @@ std::optional<double> Known(double value) { return std::isfinite(value) ? std::o
 }  // namespace
 
 Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run) : run_(run), folder_(settings.folder) {
+    if (run_.run.empty()) run_.run = NewRunIdentifier();
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec || !fs::is_directory(folder_))
@@ -161,8 +173,8 @@ Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run)
     spectraPath_ = base + "-spectra.csv";
     power_ = Create(powerPath_);
     spectra_ = Create(spectraPath_);
-    Put(power_.get(), PowerHeader(run), powerPath_);
-    Put(spectra_.get(), SpectraHeader(run), spectraPath_);
+    Put(power_.get(), PowerHeader(run_), powerPath_);
+    Put(spectra_.get(), SpectraHeader(run_), spectraPath_);
     if (settings.raw) {
         rawBase_ = base;
         raw_ = Create(base + ".sigmf-data");

@@ -42,6 +42,7 @@ struct RunDescription {
     std::string calibration;                                    // CalibrationText(), or empty: uncalibrated
     double gain_dB = std::numeric_limits<double>::quiet_NaN();  // NaN: the tuner's automatic gain
     FrequencySwitching switching;
+    std::string run;  // the identifier both recordings of the run carry; made by the Recorder when empty
 };
 
 // Raw I/Q at 8-bit as an RTL-SDR delivers it, per hour: 2 bytes a sample (2.4 MS/s: 17.3 GB).

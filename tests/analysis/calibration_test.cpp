@@ -50,6 +50,29 @@ TEST(Calibration, HotColdGivesYAndTheReceiver) {
     EXPECT_TRUE(cal.warnings.empty()) << cal.warnings.front();
 }
 
+// The cold sky before and after the hot load, typed as one load: the readings of both intervals
+// count, as they would read together, and a cold interval over the hot load is refused.
+TEST(Calibration, ALoadOfSeveralIntervalsTakesTheReadingsOfEach) {
+    PowerRecording r;
+    for (int k = 0; k < 300; ++k) {
+        const bool hot = k >= 100 && k < 200;
+        const double p = (hot ? 300.0 : 100.0) + (k % 2 ? 1.0 : -1.0) * (k % 3 == 0 ? 2.0 : 1.0);
+        r.readings.push_back({0, k + 0.5, p, std::sqrt(p / 2), 0});
+    }
+    std::vector<PowerReading> cold, hot;
+    for (const PowerReading& x : r.readings) (x.elapsed_s < 100 || x.elapsed_s >= 200 ? cold : hot).push_back(x);
+    const HotColdCalibration both =
+        CalibrateRecording(r, LoadIntervals{{{0, 100}, {200, 300}}}, LoadIntervals{{{100, 200}}}, 10, 290);
+    const HotColdCalibration direct = CalibrateHotCold(cold, hot, 10, 290);
+    EXPECT_DOUBLE_EQ(both.coldPower, direct.coldPower);
+    EXPECT_DOUBLE_EQ(both.yError, direct.yError);
+    const HotColdCalibration before =
+        CalibrateRecording(r, LoadIntervals{{{0, 100}}}, LoadIntervals{{{100, 200}}}, 10, 290);
+    EXPECT_LT(both.yError, before.yError);  // twice the cold readings
+    EXPECT_THROW(CalibrateRecording(r, LoadIntervals{{{0, 100}, {150, 160}}}, LoadIntervals{{{100, 200}}}, 10, 290),
+                 CalibrationError);
+}
+
 // 1 LSB is too coarse, 45 LSB clips the hot load: both are said.
 TEST(Calibration, EightBitBiasIsSaid) {
     for (const double rms : {1.0, 45.0}) {

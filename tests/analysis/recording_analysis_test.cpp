@@ -21,6 +21,15 @@ TEST(RecordingAnalysisTexts, IntervalsAndRangesAreReadOrRefused) {
     EXPECT_TRUE(interval->Holds(10.5) && !interval->Holds(60));  // "0-1" and "1-2" meet
     for (const char* bad : {"", "10", "60-10", "5-5", "-5-10", "a-b", "1-2-3"}) EXPECT_FALSE(IntervalOf(bad)) << bad;
 
+    // A load's several intervals: apart, in any order; an overlap or a bad part refuses them all.
+    const auto load = IntervalsOf(" 300-360 ; 0-60;");
+    ASSERT_TRUE(load);
+    ASSERT_EQ(load->parts.size(), 2u);
+    EXPECT_TRUE(load->Holds(30) && load->Holds(300) && !load->Holds(100) && !load->Holds(360));
+    EXPECT_EQ(IntervalsText(*load), "300-360; 0-60");
+    EXPECT_TRUE(load->Overlaps(LoadIntervals{{{59, 61}}}) && !load->Overlaps(LoadIntervals{{{60, 300}}}));
+    for (const char* bad : {"", ";", "0-60; 50-70", "0-60; x", "0-60; 60"}) EXPECT_FALSE(IntervalsOf(bad)) << bad;
+
     const auto ranges = VelocityRangesOf("-300..-150; 150..300;");
     ASSERT_TRUE(ranges);
     ASSERT_EQ(ranges->size(), 2u);

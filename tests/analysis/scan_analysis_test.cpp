@@ -168,5 +168,32 @@ TEST(ScanAnalysis, WordsMatchTheNumbers) {
             << c.measured << ": " << AgreementText(c.measured, c.uncertainty, 100, 3, "More", "Less", c.magnitude);
 }
 
+// Spectra are read only beside the power recording of their own run; recordings from before
+// runs were named are taken as they are.
+TEST(RecordingAnalysis, AnotherRunsSpectraAreRefused) {
+    Sky sky;
+    PowerRecording recording = Recorded(sky);
+    recording.header["run"] = "0123456789abcdef";
+    AveragedSpectrum spectra;
+    spectra.frequency_Hz = {1420e6, 1420.001e6};
+    spectra.power = {1, 1};
+    spectra.spectra = 1;
+    std::vector<TextProblem> problems;
+    for (const std::string run : {"0123456789abcdef", ""}) try {
+            spectra.run = run;
+            AnalyseRecording(recording, &spectra, Texts(sky), Station(), problems);
+        } catch (const AnalysisError& e) {
+            EXPECT_EQ(e.Message().find("another run"), std::string::npos) << e.Message();
+        }
+    spectra.run = "fedcba9876543210";
+    try {
+        AnalyseRecording(recording, &spectra, Texts(sky), Station(), problems);
+        ADD_FAILURE() << "another run's spectra were read";
+    } catch (const AnalysisError& e) {
+        EXPECT_NE(e.Message().find("The spectra are of another run (fedcba9876543210)"), std::string::npos)
+            << e.Message();
+    }
+}
+
 }  // namespace
 }  // namespace corvane::analysis

@@ -191,7 +191,14 @@ TEST(Recording, NoTextRewritesTheHeader) {
         EXPECT_DOUBLE_EQ(r.startUtc_s, 1.8e9);
         ASSERT_EQ(r.readings.size(), 2u);
         EXPECT_DOUBLE_EQ(r.readings[1].power, 201.5);
-        EXPECT_EQ(analysis::ReadSpectraRecording(spectraPath).spectra, 1u);
+        const analysis::AveragedSpectrum spectra = analysis::ReadSpectraRecording(spectraPath);
+        EXPECT_EQ(spectra.spectra, 1u);
+        // Both files name the run, and no other run has its name.
+        EXPECT_EQ(spectra.run, r.header.at("run"));
+        EXPECT_EQ(spectra.run.size(), 16u);
+        static std::string earlier;
+        EXPECT_NE(spectra.run, earlier);
+        earlier = spectra.run;
     }
 }
 

@@ -29,6 +29,8 @@ void LoadMarks::Say(const QString& text) {
 }
 
 void LoadMarks::Follow(const std::string& recording, double startUtc_s) {
+    if (recording != recording_)
+        for (QStringList& marked : intervals_) marked.clear();
     recording_ = recording;
     startUtc_s_ = startUtc_s;
     for (bool hot : {false, true}) Button(hot)->setEnabled(!recording.empty());
@@ -74,7 +76,9 @@ void LoadMarks::Toggle(bool hot, bool on) {
     }
     markedIn_[hot] = recording_;
     const bool both = markedIn_[!hot] == recording_;
-    marked_(hot, QStringLiteral("%1-%2").arg(start, 0, 'f', 2).arg(now, 0, 'f', 2), both);
+    // A load marked again in the same recording adds to it: the cold sky before and after a source.
+    intervals_[hot].append(QStringLiteral("%1-%2").arg(start, 0, 'f', 2).arg(now, 0, 'f', 2));
+    marked_(hot, intervals_[hot].join("; "), both);
     if (!both)
         Say(hot ? QObject::tr("Hot load marked. Now point the dish at the cold sky and press Mark beside the cold "
                               "interval.")

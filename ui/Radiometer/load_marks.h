@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -17,8 +18,9 @@ namespace corvane {
 
 class LoadMarks {
 public:
-    // A load's interval was marked: which load, its text ("12.30-45.60", seconds from the
-    // recording's start) and whether the other load was marked in the same recording.
+    // A load's interval was marked: which load, its intervals in this recording ("12.30-45.60",
+    // or "12.30-45.60; 300.00-340.10" once marked again; seconds from the recording's start) and
+    // whether the other load was marked in the same recording.
     using Marked = std::function<void(bool hot, const QString& interval, bool both)>;
     LoadMarks(QPushButton* cold, QPushButton* hot, QLabel* guide, Marked marked);
 
@@ -42,6 +44,7 @@ private:
     double startUtc_s_ = 0;
     std::array<std::optional<double>, 2> from_;  // an open interval's start, cold and hot
     std::array<std::string, 2> markedIn_;        // the recording each load was last marked in
+    std::array<QStringList, 2> intervals_;       // each load's intervals marked in this recording
 };
 
 }  // namespace corvane
