@@ -65,8 +65,11 @@ import numpy as np
 record, folder, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
 name = "%s/night-%d" % (folder, seconds)
 rng = np.random.default_rng(1)
-n = int(seconds * 1000)
-np.clip(np.round(127.4 + 10 * rng.standard_normal(2 * n)), 0, 255).astype(np.uint8).tofile(name + ".sigmf-data")
+# A minute at a time, so that this process stays small: the recorder's peak is what is measured.
+with open(name + ".sigmf-data", "wb") as data:
+    for start in range(0, int(seconds), 60):
+        n = int(min(60, seconds - start) * 1000)
+        np.clip(np.round(127.4 + 10 * rng.standard_normal(2 * n)), 0, 255).astype(np.uint8).tofile(data)
 json.dump({"global": {"core:datatype": "cu8", "core:sample_rate": 1000, "core:version": "1.0.0"},
            "captures": [{"core:sample_start": 0, "core:frequency": 1420405751.768,
                          "core:datetime": "2026-12-13T00:00:00Z"}], "annotations": []}, open(name + ".sigmf-meta", "w"))

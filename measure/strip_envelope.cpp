@@ -76,15 +76,29 @@ std::uint64_t FirstFrom(const HistoryView& h, double rate_Hz, double t_s) {
     return lo;
 }
 
-// The coarsest bucket that starts at n, ends before `end`, has no gap after its first
-// integration and lies in one column; -1 when there is none.
-int LevelAt(const HistoryView& h, const Columns& columns, std::uint64_t n, std::uint64_t end) {
-    const int aligned = n == 0 ? kFirstEnvelopeLevel + kEnvelopeLevels - 1 : std::countr_zero(n);
-    for (int k = std::min(aligned, kFirstEnvelopeLevel + kEnvelopeLevels - 1) - kFirstEnvelopeLevel; k >= 0; --k) {
+// The first integration after n's column (the columns rise with the index).
+std::uint64_t ColumnEnd(const Columns& columns, std::uint64_t n, std::uint64_t end) {
+    const long column = columns.ColumnOf(n);
+    std::uint64_t lo = n + 1, hi = end;
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (columns.ColumnOf(mid) > column)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// The coarsest bucket that starts at n, ends before `limit` (the end of n's column) and has no
+// gap after its first integration; -1 when there is none.
+int LevelAt(const HistoryView& h, std::uint64_t n, std::uint64_t limit) {
+    const int top = kFirstEnvelopeLevel + kEnvelopeLevels - 1;
+    const int aligned = n == 0 ? top : std::min(top, std::countr_zero(n));
+    for (int k = aligned - kFirstEnvelopeLevel; k >= 0; --k) {
         const std::uint64_t size = std::uint64_t{1} << (kFirstEnvelopeLevel + k);
-        if (size > end - n) continue;
+        if (size > limit - n) continue;
         if (h.Bucket(k, n >> (kFirstEnvelopeLevel + k)).gapWithin) continue;
-        if (columns.ColumnOf(n) != columns.ColumnOf(n + size - 1)) continue;
         return k;
     }
     return -1;
@@ -96,8 +110,10 @@ StripSegments StripEnvelope(const HistoryView& h, double rate_Hz, double from_s,
     if (!(rate_Hz > 0) || !(to_s > from_s) || columns == 0 || h.size == 0) return {};
     Columns c(h, rate_Hz, from_s, to_s, columns);
     const std::uint64_t end = FirstFrom(h, rate_Hz, std::nextafter(to_s, INFINITY));
+    std::uint64_t columnEnd = 0;
     for (std::uint64_t n = FirstFrom(h, rate_Hz, from_s); n < end;) {
-        const int k = LevelAt(h, c, n, end);
+        if (n >= columnEnd) columnEnd = ColumnEnd(c, n, end);
+        const int k = LevelAt(h, n, columnEnd);
         if (k < 0) {
             const KeptIntegration& i = h.At(n);
             c.Add(n, i.gapBefore, i.power, n, i.power, n);

@@ -200,7 +200,9 @@ bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
     const double start = utcKnown ? s.status.startUtc_s : 0.0;
     // Snapshots come more often than integrations: draw only what is new.
     const std::size_t integrations = s.Integrations();
-    const int columns = std::clamp(stripView_->width(), 100, kColumns);
+    // One column per pixel of the plot, not of the whole view with its axes and titles.
+    const int plot = static_cast<int>(strip_->plotArea().width());
+    const int columns = std::clamp(plot > 0 ? plot : stripView_->width(), 100, kColumns);
     if (integrations == shownIntegrations_ && span_s == shownSpan_ && columns == shownColumns_) return false;
     shownIntegrations_ = integrations;
     shownSpan_ = span_s;
@@ -214,23 +216,25 @@ bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
         measure::StripEnvelope(s.history, rate, from, to, static_cast<std::size_t>(columns));
     const ShownAsUtc shown(start + from, start + to);
     double lo = INFINITY, hi = -INFINITY;
+    std::vector<QList<QPointF>> lines(segments.size());
     for (std::size_t k = 0; k < segments.size(); ++k) {
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(segments[k].size()));
+        lines[k].reserve(static_cast<qsizetype>(segments[k].size()));
         for (const measure::StripPoint& p : segments[k]) {
-            points.append(QPointF(shown(start + p.elapsed_s), p.power));
+            lines[k].append(QPointF(shown(start + p.elapsed_s), p.power));
             lo = std::min(lo, p.power);
             hi = std::max(hi, p.power);
         }
-        StripSeries(static_cast<int>(k))->replace(points);
     }
-    for (std::size_t k = segments.size(); k < segments_.size(); ++k) segments_[k]->clear();
+    // A series lays its line out again at every change of its points or its axes' ranges, which
+    // for a night's envelope is most of a frame: emptied first, it is laid out once, at the end.
+    for (QLineSeries* line : segments_) line->clear();
     time_->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown(start + from))),
                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown(start + to))));
     if (std::isfinite(lo)) {
         const auto [a, b] = Padded(lo, hi);
         power_->setRange(a, b);
     }
+    for (std::size_t k = 0; k < lines.size(); ++k) StripSeries(static_cast<int>(k))->replace(lines[k]);
     return true;
 }
 
