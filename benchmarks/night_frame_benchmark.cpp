@@ -9,8 +9,6 @@
 // of one core, and the process's peak resident memory (KiB).
 //
 // Usage: night_frame_benchmark <hours of history> [seconds, default 60]
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QChartView>
 #include <QElapsedTimer>
@@ -19,36 +17,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "measure/power_history.h"
 #include "measure/welch_average.h"
+#include "process_usage.h"
 #include "radiometer_charts.h"
 #include "waterfall_view.h"
 
 namespace {
 
+using corvane::benchmarks::CpuSeconds;
+using corvane::benchmarks::PeakResidentKiB;
+
 using namespace corvane;
 
 constexpr double kRate_Hz = 2.4e6;
 constexpr std::uint64_t kPerIntegration = 240000;  // 0.1 s
-
-double CpuSeconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
 
 // A receiver's night: a slow drift, noise, a source passing every hour, and a gap of a few
 // seconds every three hours.

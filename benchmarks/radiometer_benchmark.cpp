@@ -5,8 +5,6 @@
 // peak resident memory (KiB).
 //
 // Usage: radiometer_benchmark <corvane-sim> [seconds, default 120]
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QChartView>
 #include <QElapsedTimer>
@@ -21,30 +19,20 @@
 #include <vector>
 
 #include "presenters.h"
+#include "process_usage.h"
 #include "tmainwindow.h"
 #include "tradiometer.h"
 #include "ui_radiometer.h"
 
 namespace {
 
+using corvane::benchmarks::CpuSeconds;
+using corvane::benchmarks::PeakResidentKiB;
+
 struct Silent : corvane::ErrorPresenter, corvane::NoticePresenter {
     void ShowError(const std::string&) override {}
     void ShowNotice(const std::string&) override {}
 };
-
-double CpuSeconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
 
 }  // namespace
 
