@@ -26,11 +26,15 @@ def check(condition, what):
         print("FAIL:", what)
 
 
+running = []
+
+
 class Sim:
     """corvane-sim on a free loopback port."""
 
     def __init__(self, *args):
         self.p = subprocess.Popen([SIM, "--port", "0", *args], stdout=subprocess.PIPE, text=True)
+        running.append(self.p)
         self.port = int(self.p.stdout.readline().strip().rsplit(":", 1)[1])
 
     def stop(self):
@@ -46,6 +50,18 @@ def power_rows(folder):
     with open(files[0], newline="") as f:
         lines = [l for l in f.read().split("\n") if l and not l.startswith("#")]
     return list(csv.DictReader(lines))
+
+
+def wait_for_rows(folder, count, timeout=60):
+    """Waits until the recording in folder has count rows: the recording opens once the run's start
+    is fixed, a second or more after it began (much more under a sanitizer)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        rows = power_rows(folder)
+        if rows is not None and len(rows) >= count:
+            return True
+        time.sleep(0.1)
+    return False
 
 
 def record(*args, timeout=60):
@@ -71,7 +87,8 @@ try:
     out = os.path.join(work, "term")
     p = subprocess.Popen([RECORD, "--rtl-tcp", "127.0.0.1:%d" % sim.port, "--rate", "1.024", "--tau", "0.1",
                           "--out", out], stderr=subprocess.PIPE, text=True)
-    time.sleep(2.0)
+    running.append(p)
+    check(wait_for_rows(out, 10), "a run writes its rows as it goes")
     p.send_signal(signal.SIGTERM)
     err = p.communicate(timeout=20)[1]
     check(p.returncode == 0, "SIGTERM ends cleanly with 0: %r" % err)
@@ -82,11 +99,12 @@ try:
     out = os.path.join(work, "kill")
     p = subprocess.Popen([RECORD, "--rtl-tcp", "127.0.0.1:%d" % sim.port, "--rate", "1.024", "--tau", "0.05",
                           "--out", out], stderr=subprocess.DEVNULL)
-    time.sleep(2.0)
+    running.append(p)
+    check(wait_for_rows(out, 20), "a run writes its rows as it goes")
     p.kill()
     p.wait()
-    path = glob.glob(os.path.join(out, "*-power.csv"))[0]
-    text = open(path).read()
+    paths = glob.glob(os.path.join(out, "*-power.csv"))
+    text = open(paths[0]).read() if paths else ""
     check(text.endswith("\n"), "a killed recording ends on a whole row")
     rows = power_rows(out)
     check(rows and len(rows) >= 20 and all(len(r) == 8 and r["power"] for r in rows),
@@ -170,6 +188,10 @@ try:
         check(r.stdout.strip().endswith("7"), "the last row on a full disk is whole: %r" % r.stdout)
         sim.stop()
 finally:
+    for process in running:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
     shutil.rmtree(work, ignore_errors=True)
 
 print("record_test: %d passed, %d failed" % (passed[0], len(failures)))
