@@ -117,9 +117,10 @@ std::string Formatted(const char* format, double a, double b = 0, double c = 0, 
 }
 
 // Raises FitError when the fitted bump is not the source's drift: a width the predicted beam
-// cannot give, or a bump whose half-power points reach into a load's interval (a load's edge
-// or its settling, not the sky). Otherwise the tests passed are noted.
-void CheckPlausible(ScanAnalysis& a, const std::vector<TimeInterval>& loads) {
+// cannot give, a centre far from the source's transit, or a bump whose half-power points reach
+// into a load's interval (a load's edge or its settling, not the sky). Otherwise the tests
+// passed are noted.
+void CheckPlausible(ScanAnalysis& a, const std::vector<TimeInterval>& loads, double day_s) {
     const DriftScanFit& f = a.fit;
     const double narrowest = kNarrowestDrift * a.predictedFwhm_s, broadest = kBroadestDrift * a.predictedFwhm_s;
     const std::string range = Formatted("%.4g to %.4g s (%.1f to %.1f times the drift through the predicted beam, ",
@@ -128,6 +129,15 @@ void CheckPlausible(ScanAnalysis& a, const std::vector<TimeInterval>& loads) {
     if (!(f.fwhm_s >= narrowest && f.fwhm_s <= broadest))
         throw FitError(Formatted("The bump at %.1f s is %.4g s wide, outside the ", f.centre_s, f.fwhm_s) + range +
                        ": it is not the source's drift through the beam.");
+    // The nearest transit, the source's day (sidereal, or the Sun's or the Moon's) either way: a
+    // scan is the source's only near it.
+    const double late_s = std::remainder(a.centreUtc_s - a.transitUtc_s, day_s);
+    if (std::fabs(late_s) > kFarthestTransit * a.predictedFwhm_s)
+        throw FitError(Formatted("The bump at %.1f s is %.0f min ", f.centre_s, std::fabs(late_s) / 60) +
+                       (late_s > 0 ? "after" : "before") + " the transit of " + a.source +
+                       Formatted(", more than %.0f times its drift through the predicted beam (%.4g s): the source "
+                                 "was not in the beam then.",
+                                 kFarthestTransit, a.predictedFwhm_s));
     for (const TimeInterval& load : loads)
         if (f.centre_s + f.fwhm_s / 2 > load.from_s && f.centre_s - f.fwhm_s / 2 < load.to_s)
             throw FitError(
@@ -206,7 +216,7 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const std::vector
     const double rate_degPerSecond = (kSiderealRate_degPerHour - row.track.raRate_degPerHour) *
                                      std::cos(row.track.transitDec_deg * physics::kDegree) / 3600;
     a.predictedFwhm_s = station.hpbw_deg / rate_degPerSecond;
-    CheckPlausible(a, loads);
+    CheckPlausible(a, loads, 360.0 / (kSiderealRate_degPerHour - row.track.raRate_degPerHour) * 3600);
     CompareBeam(a, station, rate_degPerSecond);
     const double baseline = a.fit.baseline + a.fit.slope * a.fit.centre_s;
     a.y = (baseline + a.fit.peak) / baseline;

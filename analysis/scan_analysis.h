@@ -36,6 +36,9 @@ struct ScanAnalysis {
 // A drift scan is accepted as the source's when its width lies within these times the drift
 // through the predicted beam.
 inline constexpr double kNarrowestDrift = 0.5, kBroadestDrift = 2.0;
+// A bump farther from the source's transit than this many drifts through the predicted beam is
+// not the source's: the beam pointed two beam widths or more away from it.
+inline constexpr double kFarthestTransit = 2.0;
 
 // Fits the recording's bump, its loads' intervals left out, and compares it with the planner's
 // prediction for its day: the named source of the catalogue, or with no name the one whose

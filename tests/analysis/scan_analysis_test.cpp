@@ -36,11 +36,13 @@ struct Sky {
     double peak = 0, fwhm_s = kDrift_s, centre_s = 2400;
     double step_s = 1e9, stepRatio = 1;
     TimeInterval hot{}, cold{};
+    double late_s = 0;  // how much later than the scan's transit the recording starts
 };
 
 PowerRecording Recorded(const Sky& sky) {
     PowerRecording r;
-    r.startUtc_s = 1797033600;  // 2026-12-12T00:00:00Z
+    // 2026-12-12T00:58:00Z: the bump at 2400 s is the transit of the catalogue's "Scan".
+    r.startUtc_s = 1797037080 + sky.late_s;
     std::mt19937 random(5);
     std::normal_distribution<double> noise(0, 0.002);
     for (double t = 0; t < 4800; t += 2) {
@@ -119,6 +121,9 @@ TEST(ScanAnalysis, ARecordingWithoutAScanKeepsItsCalibration) {
         {"a narrow bump", {.peak = 0.05, .fwhm_s = 0.3 * kDrift_s, .hot = hot, .cold = cold}, "times the drift"},
         {"a broad bump", {.peak = 0.05, .fwhm_s = 2.5 * kDrift_s, .hot = hot, .cold = cold}, ""},
         {"a bump at a load", {.peak = 0.05, .hot = {1900, 2000}, .cold = {2000, 2100}}, "load's interval"},
+        {"a bump far from the source's transit",
+         {.peak = 0.05, .hot = hot, .cold = cold, .late_s = 3 * 3600},
+         "after the transit of Scan"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
