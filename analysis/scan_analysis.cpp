@@ -116,6 +116,13 @@ std::string Formatted(const char* format, double a, double b = 0, double c = 0, 
     return text;
 }
 
+// "40 s", "12 min", "3.2 h".
+std::string LatenessText(double s) {
+    if (s < 120) return Formatted("%.0f s", s);
+    if (s < 7200) return Formatted("%.0f min", s / 60);
+    return Formatted("%.1f h", s / 3600);
+}
+
 // Raises FitError when the fitted bump is not the source's drift: a width the predicted beam
 // cannot give, a centre far from the source's transit, or a bump whose half-power points reach
 // into a load's interval (a load's edge or its settling, not the sky). Otherwise the tests
@@ -133,7 +140,7 @@ void CheckPlausible(ScanAnalysis& a, const std::vector<TimeInterval>& loads, dou
     // scan is the source's only near it.
     const double late_s = std::remainder(a.centreUtc_s - a.transitUtc_s, day_s);
     if (std::fabs(late_s) > kFarthestTransit * a.predictedFwhm_s)
-        throw FitError(Formatted("The bump at %.1f s is %.0f min ", f.centre_s, std::fabs(late_s) / 60) +
+        throw FitError(Formatted("The bump at %.1f s is ", f.centre_s) + LatenessText(std::fabs(late_s)) + " " +
                        (late_s > 0 ? "after" : "before") + " the transit of " + a.source +
                        Formatted(", more than %.0f times its drift through the predicted beam (%.4g s): the source "
                                  "was not in the beam then.",

@@ -15,14 +15,17 @@
 
 #include "analysis/utc_time.h"
 #include "loopback.h"
+#include "planning/drift_scan_times.h"
 #include "planning/lsr_frame.h"
 #include "radiometer_charts.h"
 #include "reference_station.h"
 #include "sim/rtl_tcp_server.h"
 #include "tmainform.h"
+#include "tplanner.h"
 #include "tradiometer.h"
 #include "tsystembudget.h"
 #include "ui_mainform.h"
+#include "ui_planner.h"
 #include "ui_radiometer.h"
 #include "ui_systembudget.h"
 
@@ -62,6 +65,28 @@ private:
         Type(f.Spectrum, "0.5");
         f.Channels->setCurrentText("256");
         Type(f.Folder, folder);
+    }
+
+    // Moves the site in longitude until the planner has `source` transit at `utc_s`: the analysis
+    // names a scan for a source only near its transit.
+    void PutTransitAt(const std::string& source, double utc_s) {
+        constexpr double siderealDay_s = 86164.0905;
+        TPlanner& planner = window->Planner();
+        for (int pass = 0; pass < 3; ++pass) {
+            std::vector<TextProblem> ignored;
+            const PlannerSettings settings = PlannerOf(window->CurrentSetup().tools, ignored);
+            const LocalDay day = DayOf(utc_s, settings.day.utcOffset_h);
+            planner.Form().Date->setDate(QDate(day.year, day.month, day.day));
+            planner.Recompute();
+            const auto row = std::find_if(planner.Rows().begin(), planner.Rows().end(),
+                                          [&](const SourceRow& r) { return r.name == source; });
+            QVERIFY(row != planner.Rows().end() && row->track.transit_h);
+            const double late_s = std::remainder(UtcOfLocalHour(day, *row->track.transit_h) - utc_s, siderealDay_s);
+            if (std::fabs(late_s) < 0.05) return;
+            const double east_deg = std::remainder(settings.site.longitude_deg + late_s / siderealDay_s * 360, 360.0);
+            Type(planner.Form().Longitude, QString::number(east_deg, 'f', 6));
+        }
+        QFAIL("the transit did not come to the time asked");
     }
 
     // The window as it looks now, saved where the environment variable says (with the suffix),
@@ -177,16 +202,21 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
         };
         MeasureSlowly(served.Port(), folder);
+        // Cas A transits as the simulated bump (4 s into the stream) comes.
+        const double transit = analysis::UtcNow_s() + 6;
+        PutTransitAt("Cas A", transit);
+        QTest::qWait(std::max(0, int((transit - 4 - analysis::UtcNow_s()) * 1000)));
         measure(130);
         QVERIFY2(f.AnalysePath->text().endsWith("-power.csv"), qPrintable(f.AnalysePath->text()));
 
-        // Without a calibration only the rise is measured.
+        // Without a calibration only the rise is measured (the loads' intervals left out: the hot
+        // load is a bump too, but not at the transit).
+        Type(f.Cold, "0-1");
+        Type(f.Hot, "1-2");
         QTest::mouseClick(f.Analyse, Qt::LeftButton);
         QVERIFY(f.Views->currentWidget() == f.AnalysisTab);
         QVERIFY2(f.Comparison->rowCount() > 0, qPrintable(f.AnalysisNotes->text()));
 
-        Type(f.Cold, "0-1");
-        Type(f.Hot, "1-2");
         Type(f.TCold, "10");
         Type(f.THot, "290");
         // The line sits at the LSRK correction toward the pointing; the baseline either side of it.
@@ -369,7 +399,10 @@ private slots:
         const QString folder = QDir::temp().filePath("corvane-radiometer-scan-test");
         auto& f = Radiometer().Form();
         MeasureSlowly(served.Port(), folder);
-        const double now = analysis::UtcNow_s();
+        // Cas A transits as the simulated bump (3 s into the stream) comes.
+        PutTransitAt("Cas A", analysis::UtcNow_s() + 6);
+        const double now = analysis::UtcNow_s() + 6 - 4.5;
+        QVERIFY(analysis::UtcNow_s() < now + 1);
         Radiometer().ScheduleDriftScan({"Cas A", now + 1.5, now + 4.5, now + 7.5, 1});
         QVERIFY(Radiometer().ScanScheduled() && !Radiometer().Running());
         QVERIFY(!f.Schedule->isHidden() && f.Schedule->text().startsWith("Drift scan of Cas A: recording from"));
