@@ -46,6 +46,7 @@ Sample PowerIntegrator::Add(std::span<const Sample> x, std::uint64_t firstIndex,
     if (lostBefore > 0) {
         // The part before the gap is too short to stand beside full integrations.
         pendingLost_ += lostBefore + current_.samples;
+        discarded_ += current_.samples;
         current_.samples = 0;
         sum_ = 0;
         clipped_ = 0;
@@ -83,6 +84,7 @@ Sample PowerIntegrator::Add(std::span<const Sample> x, std::uint64_t firstIndex,
 
 void PowerIntegrator::EndWithGap(std::uint64_t endIndex, std::uint64_t lost) {
     pendingLost_ += lost + current_.samples;
+    discarded_ += current_.samples;
     if (pendingLost_ == 0) return;
     Integration gap;
     gap.firstIndex = endIndex;

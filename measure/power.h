@@ -40,6 +40,9 @@ public:
     void EndWithGap(std::uint64_t endIndex, std::uint64_t lost);
 
     std::uint64_t SamplesPerIntegration() const { return length_; }
+    // Samples that arrived but went into no integration: the part of one a gap cut short. A
+    // gap's row counts them among its lost samples.
+    std::uint64_t Discarded() const { return discarded_; }
 
 private:
     void Emit();
@@ -50,6 +53,7 @@ private:
     double sum_ = 0;
     std::uint64_t clipped_ = 0;
     std::uint64_t pendingLost_ = 0;
+    std::uint64_t discarded_ = 0;
     struct Piece {
         std::size_t at, n;
         double i, q, power;

@@ -606,8 +606,11 @@ void RadiometerRun::Publish(bool force) {
     s->velocities_kms = velocities_;
     {
         Lock lock(mutex_);
-        status_.samplesReceived = received_;
-        status_.samplesLost = lost_;
+        // One count of the lost samples, as the gap rows give it: a gap takes the part of the
+        // integration it cut short with it.
+        const std::uint64_t discarded = integrator_ ? integrator_->Discarded() : 0;
+        status_.samplesReceived = received_ - discarded;
+        status_.samplesLost = lost_ + discarded;
         status_.gaps = gaps_;
         if (status_.sampleRate_Hz > 0) status_.elapsed_s = static_cast<double>(processedEnd_) / status_.sampleRate_Hz;
         if (arrivals_.size() >= 2 && arrivals_.back().first - arrivals_.front().first > 0.5) {

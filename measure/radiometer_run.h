@@ -62,6 +62,8 @@ struct RunStatus {
     double measuredRate_Hz = 0;  // samples that really came per second, lately
     double measuredOver_s = 0;   // the time that rate was measured over (up to ten seconds)
     bool live = true;            // false for a replay, whose rate is its speed
+    // Samples measured (those of a partial integration a gap cut short count as lost, as in the
+    // gap's row) and lost: together the samples the run's time held.
     std::uint64_t samplesReceived = 0;
     std::uint64_t samplesLost = 0;
     std::uint64_t gaps = 0;

@@ -213,19 +213,23 @@ TEST(Loopback, DisconnectOrSilenceLeavesAGapAndReplayGivesTheSameIntegrations) {
         EXPECT_NEAR(static_cast<double>(snapshot->status.samplesLost),
                     static_cast<double>(sky.Server().SamplesMissed()), 0.1 * 1.024e6);
 
-        // Every row of the power recording reads back; exactly one is a gap row.
+        // Every row of the power recording reads back; exactly one is a gap row; the rows' lost
+        // samples are the status's.
         std::ifstream csv(snapshot->status.recordingPath);
         ASSERT_TRUE(csv) << snapshot->status.recordingPath;
         std::string line;
         int rows = 0, gapRows = 0;
+        std::uint64_t lostInRows = 0;
         while (std::getline(csv, line)) {
             if (line.empty() || line[0] == '#' || line.rfind("utc,", 0) == 0) continue;
             ++rows;
             if (line.find(",gap,") != std::string::npos) ++gapRows;
             EXPECT_EQ(std::count(line.begin(), line.end(), ','), 7) << line;
+            lostInRows += std::stoull(line.substr(line.rfind(',') + 1));
         }
         const auto integrations = AllIntegrations(*snapshot);
         EXPECT_EQ(gapRows, 1);
+        EXPECT_EQ(lostInRows, snapshot->status.samplesLost);
         EXPECT_EQ(rows, static_cast<int>(integrations.size()) + 1);
 
         const std::string base = snapshot->status.recordingPath.substr(0, snapshot->status.recordingPath.size() - 10);

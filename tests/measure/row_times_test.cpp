@@ -120,7 +120,9 @@ TEST(RowTimes, EachRowIsTheMiddleOfItsIntegrationOnTheReceiversClock) {
         const analysis::PowerRecording rec = analysis::ReadPowerRecording(s.recordingPath);
         ASSERT_GT(rec.readings.size(), 10u);
         if (c.drop_s > 0) {
-            EXPECT_NEAR(static_cast<double>(s.samplesLost), c.drop_s * c.rate_Hz, 0.02 * c.rate_Hz);
+            // The drop and the part of an integration it cut short, as the gap's row counts them.
+            EXPECT_GE(static_cast<double>(s.samplesLost), (c.drop_s - 0.02) * c.rate_Hz);
+            EXPECT_LE(static_cast<double>(s.samplesLost), (c.drop_s + r.tau_s + 0.02) * c.rate_Hz);
         }
         int checked = 0;
         for (const analysis::PowerReading& row : rec.readings) {
