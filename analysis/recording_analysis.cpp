@@ -108,8 +108,21 @@ AnalysisPlan AnalysisOf(const ToolTexts& texts, std::vector<TextProblem>& proble
                       "\"" + pointing + "\" is not a direction: RA and Dec in degrees (J2000), as 83.63 22.01");
         }
     }
-    if (const std::string k = trimmed("radiometer.kelvinPerPower"); !k.empty())
-        plan.kelvinPerPower = r.Within("radiometer.kelvinPerPower", 1e-12, 1e12, 1, "a positive number");
+    if (const std::string k = trimmed("radiometer.kelvinPerPower"); !k.empty()) {
+        KeptCalibration kept;
+        kept.kelvinPerPower = r.Within("radiometer.kelvinPerPower", 1e-12, 1e12, 1, "a positive number");
+        if (const std::string origin = trimmed("radiometer.calibrationOf"); !origin.empty()) {
+            kept.origin = OriginOf(origin);
+            if (!kept.origin)
+                r.Problem("radiometer.calibrationOf",
+                          "\"" + origin + "\" does not say where the calibration was made: run=...; made=<UTC>; ...");
+        }
+        const std::string carry = trimmed("radiometer.carryCalibration");
+        if (carry != "yes" && carry != "no" && !carry.empty())
+            r.Problem("radiometer.carryCalibration", "\"" + carry + "\" is neither yes nor no");
+        kept.carried = carry == "yes";
+        plan.kept = kept;
+    }
     return plan;
 }
 
@@ -205,13 +218,18 @@ std::vector<double> SwitchedLine(RecordingAnalysis& a, const AveragedSpectrum& s
     return d.ratio;
 }
 
-// The spectrum in kelvin by this recording's own calibration, or else by the last one.
-void AnalyseLineOf(RecordingAnalysis& a, const AnalysisPlan& plan, const Site& site, const AveragedSpectrum& s) {
+// The spectrum in kelvin by this recording's own calibration, or by the one kept in the setup
+// when that is this run's or carried over.
+void AnalyseLineOf(RecordingAnalysis& a, const AnalysisPlan& plan, const Site& site, const PowerRecording& recording,
+                   const AveragedSpectrum& s) {
     const double middle = (s.firstUtc_s + s.lastUtc_s) / 2;
     const hi::LsrCorrection lsr =
         hi::LsrkCorrection(plan.pointingRa_deg, plan.pointingDec_deg, site, 2440587.5, middle / 86400);
-    const std::optional<double> kelvin =
-        a.calibration ? std::optional<double>(a.calibration->KelvinPerPower()) : plan.kelvinPerPower;
+    std::optional<double> kelvin;
+    if (a.calibration)
+        kelvin = a.calibration->KelvinPerPower();
+    else if (plan.kept)
+        kelvin = KelvinFor(*plan.kept, recording, &s, a.notes);
     a.lineInKelvin = kelvin.has_value();
     a.lineUnit = a.lineInKelvin ? "K" : s.Switched() ? "Tsys" : "LSB^2";
     std::vector<double> frequency_Hz = s.frequency_Hz;
@@ -325,7 +343,7 @@ std::optional<RecordingAnalysis> AnalyseRecording(const PowerRecording& recordin
                       a.calibration->tCold_K);
         a.notes.push_back(note);
     }
-    if (lineWanted) AnalyseLineOf(a, plan, planner.site, *spectra);
+    if (lineWanted) AnalyseLineOf(a, plan, planner.site, recording, *spectra);
     return a;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/calibration.h"
+#include "analysis/calibration_origin.h"
 #include "analysis/channel_averages.h"
 #include "analysis/line_analysis.h"
 #include "analysis/scan_analysis.h"
@@ -24,11 +25,11 @@ struct AnalysisPlan {
     double tHot_K = 290;
     std::string source;  // none: the source transiting nearest the bump
     // The hydrogen line, when line-free velocities are given: the baseline's channels and order,
-    // the direction the LSRK correction is for, and the kelvin of the last calibration.
+    // the direction the LSRK correction is for, and the last calibration kept in the setup.
     std::vector<VelocityRange> lineFree;
     int lineOrder = 1;
     double pointingRa_deg = 0, pointingDec_deg = 0;
-    std::optional<double> kelvinPerPower;
+    std::optional<KeptCalibration> kept;
 };
 
 // Reads the texts; each unusable one adds a problem under its key.

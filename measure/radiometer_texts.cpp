@@ -103,7 +103,9 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
     const std::string raw = text("radiometer.raw");
     if (raw != "yes" && raw != "no") r.Problem("radiometer.raw", "\"" + raw + "\" is neither yes nor no");
     run.recording.raw = raw == "yes";
-    run.calibration = text("radiometer.calibration");
+    // A new run is not calibrated by another's calibration unless the user carries it over.
+    if (text("radiometer.carryCalibration") == "yes" && !text("radiometer.calibration").empty())
+        run.calibration = text("radiometer.calibration") + " (carried over from an earlier run)";
     SwitchingOf(r, plan);
     return plan;
 }

@@ -170,6 +170,9 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         // The last calibration, as the recordings' headers say it, and its kelvin per unit of power.
         {"radiometer.calibration", "Calibration", ""},
         {"radiometer.kelvinPerPower", "Kelvin per unit of power", ""},
+        // Where it was made ("run=...; made=<UTC>; gain_dB=...") and whether other runs take it.
+        {"radiometer.calibrationOf", "Calibration made on", ""},
+        {"radiometer.carryCalibration", "Carry the calibration over", "no"},
     };
     return kInputs;
 }

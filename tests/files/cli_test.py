@@ -306,7 +306,7 @@ with tempfile.TemporaryDirectory() as d:
             out.write("%s,%d,100," % (when, 10 * row) + ",".join("%.5f" % v for v in values) + "\n")
     doc = json.load(open(REFERENCE))
     doc["tools"].update({"radiometer.lineFree": "-150..-20; 60..150", "radiometer.pointing": "83.63 22.01",
-                         "radiometer.kelvinPerPower": "%g" % kelvin})
+                         "radiometer.kelvinPerPower": "%g" % kelvin, "radiometer.carryCalibration": "yes"})
     setup = os.path.join(d, "line.corvane")
     json.dump(doc, open(setup, "w"))
     r = run(setup, "--analyse", flat, "--format", "json")
@@ -320,6 +320,15 @@ with tempfile.TemporaryDirectory() as d:
     check(abs(float(table["line_integral"]["Measured"]) / integral - 1) < 0.02, "integral: %r" % table["line_integral"])
     check(abs(float(table["column_density"]["Measured"]) / (1.8224e18 * integral) - 1) < 0.03,
           "column density: %r" % table["column_density"])
+    # Not carried over, the setup's calibration (another run's) does not turn the line into kelvin.
+    doc["tools"]["radiometer.carryCalibration"] = "no"
+    json.dump(doc, open(setup, "w"))
+    r = run(setup, "--analyse", flat, "--format", "json")
+    check(r.returncode == 0 and "belongs to another run" in r.stderr and "radiometer.carryCalibration" in r.stderr,
+          "another run's calibration is not applied: %d %r" % (r.returncode, r.stderr))
+    check(abs(float(json.loads(r.stdout)["line_integral"]["Measured"]) / (integral / kelvin) - 1) < 0.02,
+          "the line in the recording's own units: %r" % r.stdout[:300])
+    doc["tools"]["radiometer.carryCalibration"] = "yes"
     # Frequency-switched, the reference 256 channels higher, through a passband that bends the
     # band by a third: the same line comes back the same, in kelvin of the reference's Tsys.
     mid = [((k - 255.5) / 255.5) ** 2 for k in range(512)]

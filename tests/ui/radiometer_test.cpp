@@ -261,13 +261,13 @@ private slots:
         if (qEnvironmentVariableIsSet("CORVANE_ANALYSIS_PICTURE"))
             QFile::copy(folder + "/report.pdf", qEnvironmentVariable("CORVANE_ANALYSIS_PICTURE") + ".pdf");
 
-        // The next run is recorded with the calibration in its header.
+        // The next run is not calibrated by this one's calibration: its header says none.
         const QString first = f.AnalysePath->text();
         measure(10);
         QVERIFY(f.AnalysePath->text() != first);
         QFile next(f.AnalysePath->text());
         QVERIFY(next.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(next.readAll()).contains("# calibration: hot/cold (290.0 K and 10.0 K)"));
+        QVERIFY(!QString::fromUtf8(next.readAll()).contains("# calibration:"));
 
         // Bad intervals are named; a recording that does not read is said.
         Type(f.LineFree, "");

@@ -147,6 +147,17 @@ void TRadiometer::Store(const std::string& key, const QString& text) {
     link_.setToolText(key, text.toStdString());
 }
 
+namespace {
+
+// The kelvin per unit of power a new run's charts read: the last calibration's only when the
+// user carries it over to other runs.
+double CarriedKelvinPerPower(const ToolTexts& tools) {
+    if (ToolText(tools, "radiometer.carryCalibration") != "yes") return 0;
+    return DecimalNumber(ToolText(tools, "radiometer.kelvinPerPower")).value_or(0);
+}
+
+}  // namespace
+
 void TRadiometer::LoadFromSetup() {
     loading_ = true;
     const Setup setup = link_.setup();
@@ -156,7 +167,7 @@ void TRadiometer::LoadFromSetup() {
     ui_->Channels->setCurrentText(text("radiometer.channels"));
     ui_->Raw->setChecked(text("radiometer.raw") == "yes");
     loading_ = false;
-    charts_->SetKelvinPerPower(DecimalNumber(text("radiometer.kelvinPerPower").toStdString()).value_or(0));
+    charts_->SetKelvinPerPower(CarriedKelvinPerPower(setup.tools));
     ShowSourceKind();
     Recompute();
 }
@@ -226,6 +237,7 @@ void TRadiometer::StartRun() {
         return;
     }
     charts_->Clear();
+    charts_->SetKelvinPerPower(CarriedKelvinPerPower(setup.tools));
     shown_.reset();
     ui_->Banner->hide();
     run_->Start();
@@ -274,7 +286,9 @@ void TRadiometer::Analyse() {
             rise_ = {analysis->scan->source, analysis->scan->y};
             ui_->UseRise->setEnabled(analysis->scan->y > 1);
         }
-        if (analysis->calibration) UseCalibration(*analysis->calibration, path);
+        if (analysis->calibration)
+            UseCalibration(*analysis->calibration, path,
+                           OriginOfRecording(recording, spectra ? &*spectra : nullptr, UtcNow_s()));
     } catch (const Exception& e) {
         analysis_->ShowFailure(QString::fromStdString(e.Message()));
     }
@@ -293,10 +307,14 @@ void TRadiometer::UseMeasuredRise() {
     link_.useMeasuredRise(rise_->first, WithSeparator(QString::number(dB, 'f', 3).toStdString(), separator));
 }
 
-void TRadiometer::UseCalibration(const HotColdCalibration& calibration, const std::string& from) {
+// The calibration is kept in the setup with the run it was made on; the charts read kelvin by it
+// while that run is shown (another run takes it only when it is carried over).
+void TRadiometer::UseCalibration(const HotColdCalibration& calibration, const std::string& from,
+                                 const CalibrationOrigin& origin) {
     const std::string name = std::filesystem::path(from).filename().string();
-    Store("radiometer.calibration", QString::fromStdString(CalibrationText(calibration, UtcNow_s(), name)));
+    Store("radiometer.calibration", QString::fromStdString(CalibrationText(calibration, origin.madeUtc_s, name)));
     Store("radiometer.kelvinPerPower", QString::number(calibration.KelvinPerPower(), 'g', 10));
+    Store("radiometer.calibrationOf", QString::fromStdString(OriginText(origin)));
     charts_->SetKelvinPerPower(calibration.KelvinPerPower());
 }
 
@@ -317,14 +335,14 @@ void TRadiometer::CalibrateMarked() {
     const std::string path = ToolText(setup.tools, "radiometer.analyse");
     try {
         std::vector<TextProblem> problems;
-        const auto calibration =
-            CalibrationOf(ReadPowerRecording(path), setup.tools, CalculateStation(link_), problems);
+        const PowerRecording recording = ReadPowerRecording(path);
+        const auto calibration = CalibrationOf(recording, setup.tools, CalculateStation(link_), problems);
         if (!problems.empty()) {
             ShowProblems(problems);
             return marks_->Say(tr("Not calibrated: the inputs at the left cannot be used."));
         }
         if (!calibration) return;
-        UseCalibration(*calibration, path);
+        UseCalibration(*calibration, path, OriginOfRecording(recording, nullptr, UtcNow_s()));
         if (run_) run_->NoteCalibration(ToolText(link_.setup().tools, "radiometer.calibration"));
         QStringList said{tr("Calibrated from this run: Y = %1 \u00b1 %2, T_rx = %3 \u00b1 %4 K, Tsys %5 K on the cold "
                             "load (%6 K). The strip chart and the spectrum read kelvin from now on.")

@@ -79,7 +79,8 @@ private:
     void EnableInputs(bool enabled);
     void ShowProblems(const std::vector<TextProblem>& problems);
     void FollowSchedule();
-    void UseCalibration(const analysis::HotColdCalibration& calibration, const std::string& from);
+    void UseCalibration(const analysis::HotColdCalibration& calibration, const std::string& from,
+                        const analysis::CalibrationOrigin& origin);
     void MarkedLoad(bool hot, const QString& interval, bool both);
     void CalibrateMarked();
 
