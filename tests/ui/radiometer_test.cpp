@@ -256,8 +256,11 @@ private slots:
         files.savePath = (folder + "/report.pdf").toStdString();
         window->ExportReportPdf();
         const QString report = PdfText(folder + "/report.pdf");
-        for (const char* expected : {"Measured beside predicted", "System temperature", "Calibrated hot/cold"})
-            QVERIFY2(report.contains(expected), expected);
+        const QString analysed = QFileInfo(f.AnalysePath->text()).fileName();
+        for (const QString& expected :
+             {QStringLiteral("Measured beside predicted"), QStringLiteral("System temperature"),
+              QStringLiteral("Calibrated hot/cold"), "From " + analysed + ", run "})
+            QVERIFY2(report.contains(expected), qPrintable(expected));
         if (qEnvironmentVariableIsSet("CORVANE_ANALYSIS_PICTURE"))
             QFile::copy(folder + "/report.pdf", qEnvironmentVariable("CORVANE_ANALYSIS_PICTURE") + ".pdf");
 
@@ -268,6 +271,12 @@ private slots:
         QFile next(f.AnalysePath->text());
         QVERIFY(next.open(QIODevice::ReadOnly));
         QVERIFY(!QString::fromUtf8(next.readAll()).contains("# calibration:"));
+        // The report still shows the recording analysed, without the new run's strip and spectrum.
+        files.replace = true;
+        window->ExportReportPdf();
+        const QString again = PdfText(folder + "/report.pdf");
+        QVERIFY(again.contains("From " + analysed + ", run "));
+        QCOMPARE(again.count("From " + analysed + ", run "), report.count("From " + analysed + ", run ") - 2);
 
         // Bad intervals are named; a recording that does not read is said.
         Type(f.LineFree, "");

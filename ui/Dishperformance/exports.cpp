@@ -242,10 +242,17 @@ void DrawTable(Pages& pg, const QString& heading, const std::vector<TextRow>& ro
 
 // A chart as its window shows it; one on a page of a window not shown (a tab behind another) is
 // laid out for the page first, and put back as it was.
-void DrawChart(Pages& pg, QChartView* view) {
+void DrawChart(Pages& pg, QChartView* view, const QString& caption = {}) {
+    // The caption stays on the chart's page.
+    const auto captioned = [&](qreal h) {
+        if (caption.isEmpty()) return pg.Need(h);
+        pg.Need(h + QFontMetricsF(pg.f.small, pg.p.device()).height() * 3);
+        pg.Paragraph(pg.f.small, caption, QColor(80, 80, 80));
+        pg.y += QFontMetricsF(pg.f.small, pg.p.device()).height() * 0.5;
+    };
     if (view->isVisible()) {
         const qreal h = pg.width * view->height() / std::max(view->width(), 1);
-        pg.Need(h);
+        captioned(h);
         view->render(&pg.p, QRectF(0, pg.y, pg.width, h), view->viewport()->rect());
         pg.y += h + 30;
         return;
@@ -256,7 +263,7 @@ void DrawChart(Pages& pg, QChartView* view) {
     chart->setGeometry(QRectF(QPointF(0, 0), size));
     chart->layout()->activate();
     const qreal h = pg.width * size.height() / size.width();
-    pg.Need(h);
+    captioned(h);
     view->scene()->render(&pg.p, QRectF(0, pg.y, pg.width, h), QRectF(QPointF(0, 0), size));
     pg.y += h + 30;
     chart->setGeometry(was);
@@ -282,7 +289,7 @@ void DrawSection(Pages& pg, const ReportSection& section) {
         DrawGrid(pg, section.heading, header, grid, fractions, section.gridRightAligned);
     }
     if (section.rows.empty() && section.grid.empty()) pg.Paragraph(pg.f.heading, section.heading, heading);
-    for (QChartView* chart : section.charts) DrawChart(pg, chart);
+    for (QChartView* chart : section.charts) DrawChart(pg, chart, section.chartCaption);
     if (!section.notes.isEmpty()) {
         pg.Need(200);
         pg.Paragraph(pg.f.bold, QStringLiteral("Assumptions and warnings"), heading);

@@ -33,6 +33,7 @@ struct ReportSection {
     std::vector<QChartView*> charts;
     std::vector<qreal> gridFractions;  // of the page's width, column by column; empty: equal
     unsigned gridRightAligned = ~1u;   // a bit for each column of numbers: all but the first
+    QString chartCaption = {};         // above each chart, when its page must say what it shows
 };
 
 struct ReportContent {

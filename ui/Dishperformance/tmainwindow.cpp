@@ -329,9 +329,9 @@ ReportSection TMainWindow::MeasuredSection(TRadiometer& radiometer) {
     const auto [header, rows] = analysis::ComparisonTexts(a.rows);
     s.gridHeader = header;
     s.grid = rows;
-    s.notes << tr("Recording: %1").arg(QString::fromStdString(ToolText(tools_, "radiometer.analyse")))
-            << Notes(a.notes);
+    s.notes << tr("Recording: %1").arg(QString::fromStdString(radiometer.AnalysedPath())) << Notes(a.notes);
     for (QChartView* chart : radiometer.ReportCharts()) s.charts.push_back(chart);
+    s.chartCaption = tr("From %1").arg(radiometer.AnalysedRecording());
     return s;
 }
 

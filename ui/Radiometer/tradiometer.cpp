@@ -14,6 +14,7 @@
 
 #include "accessible_combo.h"
 #include "analysis/recording_analysis.h"
+#include "analysis/recording_format.h"
 #include "analysis/utc_time.h"
 #include "analysis_view.h"
 #include "load_marks.h"
@@ -280,6 +281,9 @@ void TRadiometer::Analyse() {
         }
         analysis_->Show(*analysis);
         analysed_ = *analysis;
+        analysedPath_ = path;
+        const auto run = recording.header.find(std::string(format::kRun));
+        analysedRun_ = run == recording.header.end() ? std::string() : run->second;
         const auto& sources = YFactorSources();
         if (analysis->scan && link_.useMeasuredRise &&
             std::find(sources.begin(), sources.end(), analysis->scan->source) != sources.end()) {
@@ -294,9 +298,18 @@ void TRadiometer::Analyse() {
     }
 }
 
+QString TRadiometer::AnalysedRecording() const {
+    const QString name = QString::fromStdString(std::filesystem::path(analysedPath_).filename().string());
+    return analysedRun_.empty() ? name : tr("%1, run %2").arg(name, QString::fromStdString(analysedRun_));
+}
+
 std::vector<QChartView*> TRadiometer::ReportCharts() const {
     std::vector<QChartView*> charts{ui_->FitChart, ui_->ResidualChart, ui_->LineChart};
-    if (shown_) charts.insert(charts.end(), {ui_->Strip, ui_->SpectrumChart});  // a run's, when there was one
+    // The live charts only when they show the run analysed, never another.
+    std::error_code error;
+    if (shown_ && !analysedPath_.empty() && !shown_->status.recordingPath.empty() &&
+        std::filesystem::equivalent(shown_->status.recordingPath, analysedPath_, error))
+        charts.insert(charts.end(), {ui_->Strip, ui_->SpectrumChart});
     return charts;
 }
 

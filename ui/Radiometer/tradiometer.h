@@ -59,8 +59,12 @@ public:
     // analyses the recording for the source; Stop cancels it.
     void ScheduleDriftScan(const DriftScanTimes& times);
     bool ScanScheduled() const { return scan_.has_value(); }
-    // The last analysis that gave an answer, or null; and the charts that show it and the run.
+    // The last analysis that gave an answer, or null; the recording it read ("night-power.csv",
+    // and its run's identifier when it has one); and the charts that show that recording: the
+    // live ones only while they show its run.
     const analysis::RecordingAnalysis* LastAnalysis() const { return analysed_ ? &*analysed_ : nullptr; }
+    const std::string& AnalysedPath() const { return analysedPath_; }
+    QString AnalysedRecording() const;
     std::vector<QChartView*> ReportCharts() const;
     bool Running() const { return run_ != nullptr; }
     // Reads the newest snapshot and shows it (the timer's work, callable from tests).
@@ -99,6 +103,7 @@ private:
     bool scanStarted_ = false;
     std::optional<std::pair<std::string, double>> rise_;
     std::optional<analysis::RecordingAnalysis> analysed_;  // the last scan's source and Y
+    std::string analysedPath_, analysedRun_;
     std::vector<float> frameTimes_;
     bool loading_ = false;
     bool liveRun_ = false;
