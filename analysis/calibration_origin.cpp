@@ -67,7 +67,9 @@ std::string RunText(const CalibrationOrigin& o) {
 }  // namespace
 
 std::string OriginText(const CalibrationOrigin& origin) {
-    std::string text = "run=" + (Plain(origin.run) ? origin.run : "") + "; made=" + FormatUtc(origin.madeUtc_s, 0);
+    // Whole seconds, down: a time read back is never past the last year a time may have.
+    std::string text =
+        "run=" + (Plain(origin.run) ? origin.run : "") + "; made=" + FormatUtc(std::floor(origin.madeUtc_s), 0);
     for (const auto& [key, value] : origin.receiver)
         if (Plain(key) && Plain(value)) text += "; " + key + "=" + value;
     return text;

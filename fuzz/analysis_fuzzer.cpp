@@ -1,6 +1,7 @@
 // libFuzzer target: the analysis of a recording's readings (the drift-scan fit, the hot/cold
 // calibration and a line's baseline and fit) on random readings, the power and spectra
-// recordings they are read from, and the intervals and velocity ranges a user types. Each gives
+// recordings they are read from, the intervals and velocity ranges a user types, and where a
+// kept calibration was made. Each gives
 // an answer with finite figures or refuses with a reason, never a crash and never a number from
 // a failed fit.
 #include <cmath>
@@ -97,6 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const LoadIntervals others{{load->parts.begin() + static_cast<std::ptrdiff_t>(k) + 1, load->parts.end()}};
             if (LoadIntervals{{load->parts[k]}}.Overlaps(others)) std::abort();
         }
+    }
+    // Where a kept calibration was made: read back as written, whatever its values held.
+    if (const auto origin = OriginOf(text)) {
+        const auto again = OriginOf(OriginText(*origin));
+        if (!again || again->receiver.size() > origin->receiver.size()) std::abort();
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as a SigMF recording's metadata, and as a SigMF archive (a tar).
-// Every refusal is a MeasureError; metadata that is read must write back and read again to the
+// Every refusal is a MeasureError; no rate or frequency outside what a replay can size is
+// accepted; metadata that is read must write back and read again to the
 // same recording (its captures, what they leave out, a switched run's schedule), and an archive's members must lie
 // inside it.
 #include <cstddef>
@@ -16,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvane::measure;
     try {
         const SigmfMeta meta = ParseSigmfMeta(std::string(reinterpret_cast<const char*>(data), size));
+        // No rate or frequency a replay could not size its integrations and spectra from.
+        if (!(meta.sampleRate_Hz >= kMinSampleRate_Hz && meta.sampleRate_Hz <= kMaxSampleRate_Hz)) std::abort();
+        for (const SigmfCapture& c : meta.captures)
+            if (c.frequency_Hz && !(*c.frequency_Hz >= 1 && *c.frequency_Hz <= kMaxFrequency_Hz)) std::abort();
         const SigmfMeta again = ParseSigmfMeta(SigmfMetaJson(meta, "fuzz"));
         if (again.type != meta.type || again.sampleRate_Hz != meta.sampleRate_Hz ||
             again.captures.size() != meta.captures.size() || again.switching.offset_Hz != meta.switching.offset_Hz ||
