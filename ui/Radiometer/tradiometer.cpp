@@ -1,12 +1,15 @@
 // The Radiometer window.
 #include "tradiometer.h"
 
+#include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -90,6 +93,7 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
                         ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison};
     for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
     MakeAccessibleToolWindow(*this);
+    FitControls();
     timer_->setInterval(kRefresh_ms);
     connect(timer_, &QTimer::timeout, this, &TRadiometer::Refresh);
     scheduleTimer_->setInterval(200);
@@ -99,6 +103,23 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
 }
 
 TRadiometer::~TRadiometer() = default;
+
+// The settings scroll up and down beside the charts, never sideways: the column is as wide as
+// the settings with the scroll bar beside them, and a control reached by the keyboard (Tab, or
+// a label's shortcut) is scrolled into view.
+void TRadiometer::FitControls() {
+    QScrollArea* scroll = ui_->ControlsScroll;
+    scroll->setMinimumWidth(ui_->Controls->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
+                            2 * scroll->frameWidth());
+    // The whole control with a little of what is round it, where QScrollArea::ensureWidgetVisible
+    // would show no more of a line edit than its text cursor.
+    connect(qApp, &QApplication::focusChanged, this, [scroll](QWidget*, QWidget* now) {
+        if (!now || !scroll->widget()->isAncestorOf(now)) return;
+        const QPoint centre = now->mapTo(scroll->widget(), now->rect().center());
+        const int around = now->fontMetrics().height();
+        scroll->ensureVisible(centre.x(), centre.y(), now->width() / 2 + around, now->height() / 2 + around);
+    });
+}
 
 void TRadiometer::SetRecordingChooser(std::function<std::string()> choose) {
     chooseRecording_ = std::move(choose);

@@ -75,6 +75,7 @@ public:
     const std::vector<float>& FrameTimes() const { return frameTimes_; }
 
 private:
+    void FitControls();
     void ConnectInputs();
     void Store(const std::string& key, const QString& text);
     void ShowSourceKind();
