@@ -277,6 +277,15 @@ private slots:
         const QString again = PdfText(folder + "/report.pdf");
         QVERIFY(again.contains("From " + analysed + ", run "));
         QCOMPARE(again.count("From " + analysed + ", run "), report.count("From " + analysed + ", run ") - 2);
+        // Carried over, the calibration goes into the next run's header as carried, and its line
+        // analysis says so.
+        f.CarryCalibration->click();
+        QCOMPARE(window->CurrentSetup().tools.at("radiometer.carryCalibration"), std::string("yes"));
+        measure(10);
+        QFile carried(f.AnalysePath->text());
+        QVERIFY(carried.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(carried.readAll()).contains("(carried over from an earlier run)"));
+        f.CarryCalibration->click();
 
         // Bad intervals are named; a recording that does not read is said.
         Type(f.LineFree, "");

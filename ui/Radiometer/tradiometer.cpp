@@ -142,6 +142,9 @@ void TRadiometer::ConnectInputs() {
             [this](const QString& text) { Store("radiometer.channels", text); });
     connect(ui_->Raw, &QCheckBox::toggled, this,
             [this](bool on) { Store("radiometer.raw", on ? QStringLiteral("yes") : QStringLiteral("no")); });
+    connect(ui_->CarryCalibration, &QCheckBox::toggled, this, [this](bool on) {
+        Store("radiometer.carryCalibration", on ? QStringLiteral("yes") : QStringLiteral("no"));
+    });
     connect(ui_->Rate, &QLineEdit::textEdited, this, [this] { ShowRawSize(); });
     connect(ui_->Start, &QPushButton::clicked, this, &TRadiometer::StartRun);
     connect(ui_->Stop, &QPushButton::clicked, this, &TRadiometer::StopRun);
@@ -188,6 +191,7 @@ void TRadiometer::LoadFromSetup() {
     ui_->Source->setCurrentText(text("radiometer.source"));
     ui_->Channels->setCurrentText(text("radiometer.channels"));
     ui_->Raw->setChecked(text("radiometer.raw") == "yes");
+    ui_->CarryCalibration->setChecked(text("radiometer.carryCalibration") == "yes");
     loading_ = false;
     charts_->SetKelvinPerPower(CarriedKelvinPerPower(setup.tools));
     ShowSourceKind();
