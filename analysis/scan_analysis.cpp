@@ -200,19 +200,83 @@ void CompareBeam(ScanAnalysis& a, const Station& station, double rate_degPerSeco
 
 }  // namespace
 
+namespace {
+
+bool InALoad(const PowerReading& r, const std::vector<TimeInterval>& loads) {
+    return std::any_of(loads.begin(), loads.end(), [&r](TimeInterval l) { return l.Holds(r.elapsed_s); });
+}
+
+// The readings fitted, the loads' intervals left out (a load's level would bend the baseline).
+// A long recording (a month at 0.25 s) is fitted on the means of `perMean` consecutive readings,
+// kMostFitted at most: with equal counts the means weigh alike, and the fit's errors, scaled by
+// the means' scatter, are those of the readings themselves. A mean never spans a gap or a load,
+// and one of fewer than half its readings (at a gap's edge) is left out.
+std::vector<PowerReading> FittedReadings(const PowerRecording& recording, const std::vector<TimeInterval>& loads,
+                                         std::size_t& perMean) {
+    std::size_t kept = 0;
+    for (const PowerReading& r : recording.readings) kept += InALoad(r, loads) ? 0 : 1;
+    perMean = std::max<std::size_t>(1, (kept + kMostFitted - 1) / kMostFitted);
+    std::vector<PowerReading> fitted;
+    fitted.reserve(kept / perMean + 1);
+    if (perMean == 1) {
+        for (const PowerReading& r : recording.readings)
+            if (!InALoad(r, loads)) fitted.push_back(r);
+        return fitted;
+    }
+    // The recording's step: the least of its first thousand, so that a gap is a step well above it.
+    double step = INFINITY;
+    for (std::size_t k = 1; k < std::min<std::size_t>(recording.readings.size(), 1000); ++k)
+        step = std::min(step, recording.readings[k].elapsed_s - recording.readings[k - 1].elapsed_s);
+    PowerReading sum{};
+    std::size_t n = 0;
+    double last = -INFINITY;
+    const auto flush = [&] {
+        if (2 * n >= perMean) {
+            const double w = 1.0 / static_cast<double>(n);
+            fitted.push_back({sum.utc_s * w, sum.elapsed_s * w, sum.power * w, sum.adcRms * w, sum.clippedFraction});
+        }
+        sum = {};
+        n = 0;
+    };
+    for (const PowerReading& r : recording.readings) {
+        if (InALoad(r, loads)) {
+            flush();
+            continue;
+        }
+        if (n > 0 && r.elapsed_s - last > 1.5 * step) flush();
+        sum.utc_s += r.utc_s;
+        sum.elapsed_s += r.elapsed_s;
+        sum.power += r.power;
+        sum.adcRms += r.adcRms;
+        sum.clippedFraction = std::max(sum.clippedFraction, r.clippedFraction);  // the worst of them
+        last = r.elapsed_s;
+        if (++n == perMean) flush();
+    }
+    flush();
+    return fitted;
+}
+
+}  // namespace
+
 ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const std::vector<TimeInterval>& loads,
                               const Station& station, PlannerSettings settings, const std::string& source,
                               const HotColdCalibration* calibration) {
     ScanAnalysis a;
+    std::size_t perMean = 1;
+    a.fitted = FittedReadings(recording, loads, perMean);
     std::vector<double> t, p;
-    for (const PowerReading& r : recording.readings) {
-        if (std::any_of(loads.begin(), loads.end(), [&r](TimeInterval l) { return l.Holds(r.elapsed_s); }))
-            continue;  // a load's level would bend the baseline
-        a.fitted.push_back(r);
+    t.reserve(a.fitted.size());
+    p.reserve(a.fitted.size());
+    for (const PowerReading& r : a.fitted) {
         t.push_back(r.elapsed_s);
         p.push_back(r.power);
     }
     a.fit = FitDriftScan(t, p);
+    if (perMean > 1)
+        a.notes.push_back(
+            Formatted("The recording's readings are fitted as %.0f means of %.0f consecutive readings "
+                      "each (none across a gap or a load), so that a month of them fits in seconds.",
+                      static_cast<double>(a.fitted.size()), static_cast<double>(perMean)));
     a.centreUtc_s = recording.startUtc_s + a.fit.centre_s;
     settings.day = DayOf(a.centreUtc_s, settings.day.utcOffset_h);
     const std::vector<SourceRow> rows = PlanSources(station, settings);

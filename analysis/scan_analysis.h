@@ -3,6 +3,7 @@
 // uncertainty, the difference and what a difference of that sign usually means.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ inline constexpr double kNarrowestDrift = 0.5, kBroadestDrift = 2.0;
 // A bump farther from the source's transit than this many drifts through the predicted beam is
 // not the source's: the beam pointed two beam widths or more away from it.
 inline constexpr double kFarthestTransit = 2.0;
+// A longer recording is fitted on the means of consecutive readings, this many at most.
+inline constexpr std::size_t kMostFitted = 20000;
 
 // Fits the recording's bump, its loads' intervals left out, and compares it with the planner's
 // prediction for its day: the named source of the catalogue, or with no name the one whose

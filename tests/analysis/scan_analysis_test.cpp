@@ -37,6 +37,7 @@ struct Sky {
     double step_s = 1e9, stepRatio = 1;
     TimeInterval hot{}, cold{};
     double late_s = 0;  // how much later than the scan's transit the recording starts
+    double every_s = 2;
 };
 
 PowerRecording Recorded(const Sky& sky) {
@@ -45,7 +46,7 @@ PowerRecording Recorded(const Sky& sky) {
     r.startUtc_s = 1797037080 + sky.late_s;
     std::mt19937 random(5);
     std::normal_distribution<double> noise(0, 0.002);
-    for (double t = 0; t < 4800; t += 2) {
+    for (double t = 0; t < 4800; t += sky.every_s) {
         const double u = (t - sky.centre_s) / sky.fwhm_s;
         const bool load = sky.hot.Holds(t) || sky.cold.Holds(t);  // in front of the feed, hiding the sky's bump
         double p = 1000 * (1 + 1e-4 * t / 3600 + (load ? 0 : sky.peak * std::exp(-kFourLn2 * u * u)) + noise(random));
@@ -104,6 +105,26 @@ TEST(ScanAnalysis, AKnownBumpIsReportedWithinItsErrors) {
     const Comparison& hpbw = Row(a, "hpbw");
     EXPECT_NEAR(*hpbw.measured, 6, 3 * *hpbw.uncertainty);
     EXPECT_NEAR(*Row(a, "y").measured, 2, 3 * *Row(a, "y").uncertainty);
+}
+
+// Read 40 times as often, 96,000 readings are fitted as means of consecutive ones: the bump
+// comes back within its errors, and they are the readings' own (smaller by the square root of 40
+// than every 2 s), the loads still left out.
+TEST(ScanAnalysis, ALongRecordingIsFittedOnMeansWithTheReadingsErrors) {
+    const Sky every2s{.peak = 0.05, .fwhm_s = 1.2 * kDrift_s, .hot = {0, 200}, .cold = {200, 400}};
+    Sky every50ms = every2s;
+    every50ms.every_s = 0.05;
+    const RecordingAnalysis coarse = Analysed(every2s), fine = Analysed(every50ms);
+    ASSERT_TRUE(coarse.scan && fine.scan) << fine.noScan;
+    const DriftScanFit& f = fine.scan->fit;
+    EXPECT_LE(fine.fitted.size(), kMostFitted);
+    EXPECT_GE(fine.fitted.front().elapsed_s, 400);
+    EXPECT_NEAR(f.fwhm_s, 1.2 * kDrift_s, 3 * f.fwhmError_s);
+    EXPECT_NEAR(f.centre_s, 2400, 3 * f.centreError_s);
+    for (const auto& [a, b] : {std::pair{coarse.scan->fit.fwhmError_s, f.fwhmError_s},
+                               std::pair{coarse.scan->fit.centreError_s, f.centreError_s},
+                               std::pair{coarse.scan->fit.peakError, f.peakError}})
+        EXPECT_NEAR(a / b, std::sqrt(40.0), 0.2 * std::sqrt(40.0));
 }
 
 // Recordings with no drift scan in them: a calibration alone, a gain step, a bump too narrow or
