@@ -212,7 +212,7 @@ bool InALoad(const PowerReading& r, const std::vector<TimeInterval>& loads) {
 // the means' scatter, are those of the readings themselves. A mean never spans a gap or a load,
 // and one of fewer than half its readings (at a gap's edge) is left out.
 std::vector<PowerReading> FittedReadings(const PowerRecording& recording, const std::vector<TimeInterval>& loads,
-                                         std::size_t& perMean) {
+                                         std::size_t& perMean, double& step) {
     std::size_t kept = 0;
     for (const PowerReading& r : recording.readings) kept += InALoad(r, loads) ? 0 : 1;
     perMean = std::max<std::size_t>(1, (kept + kMostFitted - 1) / kMostFitted);
@@ -224,7 +224,7 @@ std::vector<PowerReading> FittedReadings(const PowerRecording& recording, const 
         return fitted;
     }
     // The recording's step: the least of its first thousand, so that a gap is a step well above it.
-    double step = INFINITY;
+    step = INFINITY;
     for (std::size_t k = 1; k < std::min<std::size_t>(recording.readings.size(), 1000); ++k)
         step = std::min(step, recording.readings[k].elapsed_s - recording.readings[k - 1].elapsed_s);
     PowerReading sum{};
@@ -256,6 +256,19 @@ std::vector<PowerReading> FittedReadings(const PowerRecording& recording, const 
     return fitted;
 }
 
+// A mean over `span` seconds sees the Gaussian widened by the box it averages over: its variance
+// grows by span^2/12, the width at half power squared by 8 ln2 span^2/12. Taken off, with the
+// height raised to keep the bump's area, what is left is of the fourth order in span/width.
+void UndoTheMeans(DriftScanFit& f, double span_s) {
+    const double widened = 8 * std::log(2.0) * span_s * span_s / 12;
+    if (!(f.fwhm_s * f.fwhm_s > 2 * widened)) return;  // too narrow for its means: the checks refuse it
+    const double fwhm = std::sqrt(f.fwhm_s * f.fwhm_s - widened);
+    f.peak *= f.fwhm_s / fwhm;
+    f.peakError *= f.fwhm_s / fwhm;
+    f.fwhmError_s *= f.fwhm_s / fwhm;
+    f.fwhm_s = fwhm;
+}
+
 }  // namespace
 
 ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const std::vector<TimeInterval>& loads,
@@ -263,7 +276,8 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const std::vector
                               const HotColdCalibration* calibration) {
     ScanAnalysis a;
     std::size_t perMean = 1;
-    a.fitted = FittedReadings(recording, loads, perMean);
+    double step = 0;
+    a.fitted = FittedReadings(recording, loads, perMean, step);
     std::vector<double> t, p;
     t.reserve(a.fitted.size());
     p.reserve(a.fitted.size());
@@ -272,6 +286,7 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const std::vector
         p.push_back(r.power);
     }
     a.fit = FitDriftScan(t, p);
+    if (perMean > 1) UndoTheMeans(a.fit, static_cast<double>(perMean) * step);
     if (perMean > 1)
         a.notes.push_back(
             Formatted("The recording's readings are fitted as %.0f means of %.0f consecutive readings "

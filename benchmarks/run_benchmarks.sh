@@ -115,6 +115,22 @@ for _ in range(20):
 print("%.2f" % statistics.median(times))
 PY
 )"
+# corvane-calc --analyse of a month of rows (10 million at 0.25 s) with Cas A's scan in it: the
+# whole process's time and peak memory, per million rows and per row.
+/usr/bin/python3 benchmarks/month_of_rows.py "$tmp/month-power.csv" 10000000
+read -r month_s_per_million month_bytes_per_row < <(/usr/bin/python3 - "$build/cli/corvane-calc" \
+    examples/reference-3m-station.corvane "$tmp/month-power.csv" <<'PY'
+import resource, subprocess, sys, time
+calc, setup, path = sys.argv[1:]
+start = time.perf_counter()
+subprocess.run([calc, setup, "--analyse", path, "--source", "Cas A"], stdout=subprocess.DEVNULL,
+               stderr=subprocess.DEVNULL, check=True)
+seconds = time.perf_counter() - start
+kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+print("%.2f %.1f" % (seconds / 10, kib * 1024 / 10e6))
+PY
+)
+rm -f "$tmp/month-power.csv"
 { read -r corvane_ms corvane_kib; read -r floor_ms floor_kib; } < <(
   xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 benchmarks/startup_benchmark.py \
     $build/app/Corvane "Amateur Radio Astronomy -- Corvane" $build/benchmarks/floor_window "Corvane floor")
@@ -129,6 +145,8 @@ row "window: open and save a setup file" "$(value "$tmp/press.json" OpenAndSaveS
 row "corvane-calc on the worked example, whole process" "$calc_ms" ms 10
 row "drift scan: the fit of an hour at one reading a second" "$(value "$tmp/measure.json" DriftScanFitOfAnHour ms)" ms 50
 row "corvane-calc --analyse of that hour, whole process" "$analyse_ms" ms 200
+row "--analyse of a month (10 M rows): time per million rows" "$month_s_per_million" s 2
+row "--analyse of a month (10 M rows): peak memory per row" "$month_bytes_per_row" B 64
 row "radiometer: processing, 4096 ch, Hann, 50 % overlap" "$corvane_msps" MS/s
 row "radiometer: the same in NumPy" "$numpy_msps" MS/s
 row "radiometer: NumPy time / Corvane time (>= 3)" "$(ratio "$corvane_msps" "$numpy_msps")" ""
