@@ -113,10 +113,11 @@ void RtlTcpServer::Serve(Socket client) {
     std::vector<std::uint8_t> buffer(2 * kBuffer);
     while (!stop_) {
         if (!ReadCommands(client, 0)) return;
-        if (rate_ != rate) {  // a new rate: the same sky, sampled anew from this moment
+        if (rate_ != rate) {  // a new rate: the same sky at the same moment of its own time, sampled anew
+            const double skyTime_s = static_cast<double>(index_) / rate;
             rate = rate_;
             sky.sampleRate_Hz = rate;
-            start_s_ = SteadyNow() - static_cast<double>(index_) / rate;
+            index_ = static_cast<std::uint64_t>(std::llround(skyTime_s * rate));
             generator = std::make_unique<SignalGenerator>(sky);
             generator->Skip(index_);
             tuned = 0;

@@ -1,6 +1,11 @@
 // Known answers through the real rtl_tcp protocol on loopback: the simulated receiver's noise,
 // drift scan and line measured by a whole run, its recording and its replay.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +19,7 @@
 #include "analysis/utc_time.h"
 #include "loopback.h"
 #include "measure/frequency_switching.h"
+#include "measure/rtl_tcp_protocol.h"
 #include "measure/sigmf_source.h"
 #include "planning/hydrogen_line.h"
 
@@ -323,6 +329,81 @@ TEST(Loopback, AReplayAveragesOverTheLiveRunsTimesWhateverRateItWasAskedFor) {
         ExpectSameRows(made->status.recordingPath, again->status.recordingPath);
         ExpectSameRows(SpectraPathOf(made->status.recordingPath), SpectraPathOf(again->status.recordingPath));
     }
+}
+
+}  // namespace
+}  // namespace corvane::measure
+
+namespace corvane::measure {
+namespace {
+
+// A bare rtl_tcp client on loopback: the greeting, then commands and samples as they come.
+class BareClient {
+public:
+    explicit BareClient(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        std::vector<std::uint8_t> greeting(rtltcp::kHeaderSize);
+        connected_ = connected_ && Read(greeting);
+    }
+    ~BareClient() { ::close(fd_); }
+    bool Connected() const { return connected_; }
+    void Rate(double rate_Hz) {
+        const auto command = rtltcp::EncodeCommand(rtltcp::Command::kSampleRate, static_cast<std::uint32_t>(rate_Hz));
+        ::send(fd_, command.data(), command.size(), MSG_NOSIGNAL);
+    }
+    // Fills `bytes`, or false when nothing comes for two seconds (a stalled stream).
+    bool Read(std::span<std::uint8_t> bytes) {
+        for (std::size_t got = 0; got < bytes.size();) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0) return false;
+            const ssize_t n = ::recv(fd_, bytes.data() + got, bytes.size() - got, 0);
+            if (n <= 0) return false;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+// corvane-sim follows a client that lowers its rate mid-stream and raises it again: the samples
+// keep coming at each rate, and the sky keeps its own time, so that a bump due 2 s into the
+// stream comes 2 s into it however the rate changed before.
+TEST(Simulator, FollowsAClientsRateDownAndUpOnTheSkysOwnClock) {
+    SimulatorSettings s;
+    s.sky.sampleRate_Hz = 2.4e6;
+    s.sky.noiseRms = 10;
+    s.sky.bumpAmplitude = 1;
+    s.sky.bumpFwhm_s = 0.3;
+    s.sky.bumpCentre_s = 2.0;
+    ServedSky sky(s);
+    BareClient client(sky.Port());
+    ASSERT_TRUE(client.Connected());
+    double skyTime_s = 0, brightest = 0, brightestAt_s = 0;
+    for (const auto& [rate, lasting_s] : {std::pair{2.4e6, 0.6}, std::pair{0.25e6, 0.9}, std::pair{2.4e6, 1.5}}) {
+        SCOPED_TRACE(::testing::Message() << rate << " S/s");
+        client.Rate(rate);
+        const std::size_t block = static_cast<std::size_t>(0.05 * rate);  // 50 ms of samples
+        std::vector<std::uint8_t> bytes(2 * block);
+        for (double t = 0; t < lasting_s; t += 0.05) {
+            ASSERT_TRUE(client.Read(bytes)) << "the stream stalled " << skyTime_s << " s into it";
+            double power = 0;
+            for (const std::uint8_t b : bytes) power += (b - 127.4) * (b - 127.4);
+            if (power / static_cast<double>(block) > brightest) {
+                brightest = power / static_cast<double>(block);
+                brightestAt_s = skyTime_s + 0.025;
+            }
+            skyTime_s += 0.05;
+        }
+    }
+    // The samples of a buffer in flight at a change are counted at the new rate: a few tens of ms.
+    EXPECT_NEAR(brightestAt_s, 2.0, 0.15);
 }
 
 }  // namespace
