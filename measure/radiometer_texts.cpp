@@ -74,6 +74,15 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
     plan.recording = text("radiometer.recording");
     if (plan.source == kRecording && plan.recording.empty())
         r.Problem("radiometer.recording", "choose a recording (.sigmf-meta) to replay");
+    // A replay's start in UTC, over the recording's own (one that does not say it has none).
+    if (const std::string start = text("radiometer.start"); plan.source == kRecording && !start.empty()) {
+        if (const std::optional<double> utc = analysis::ParseUtc(start))
+            plan.given.startUtc_s = *utc;
+        else
+            r.Problem(
+                "radiometer.start",
+                "\"" + start + "\" is not a UTC time: give it as 2026-12-13T21:00:00Z (seconds may have a fraction)");
+    }
 
     RunSettings& run = plan.run;
     const std::string centre = text("radiometer.centre");

@@ -147,6 +147,7 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.port", "Port", "1234"},
         {"radiometer.device", "SoapySDR device", "driver=rtlsdr"},
         {"radiometer.recording", "Recording", ""},
+        {"radiometer.start", "Start (UTC)", ""},    // a replay's; empty: the recording's own
         {"radiometer.centre", "Centre (MHz)", ""},  // empty: the main window's frequency, or a replay's own
         {"radiometer.rate", "Sample rate (MS/s)", "2.4"},
         {"radiometer.gain", "Gain (dB)", ""},  // empty: automatic

@@ -176,6 +176,43 @@ private slots:
         QDir(folder).removeRecursively();
     }
 
+    // A recording that does not say when it was made replays from the start given (or says
+    // its times are from its start); a start that is no UTC time is named.
+    void aReplayTakesTheStartGiven() {
+        const QString folder = QDir::temp().filePath("corvane-radiometer-replay-test");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QFile meta(folder + "/bare.sigmf-meta"), data(folder + "/bare.sigmf-data");
+        QVERIFY(meta.open(QIODevice::WriteOnly) && data.open(QIODevice::WriteOnly));
+        meta.write(
+            R"({"global": {"core:datatype": "cu8", "core:sample_rate": 250000}, "captures": [{"core:sample_start": 0}]})");
+        QByteArray samples(2 * 125000, '\0');
+        for (int k = 0; k < samples.size(); ++k) samples[k] = char(127 + (k * 7919 % 21) - 10);
+        data.write(samples);
+        meta.close();
+        data.close();
+        auto& f = Radiometer().Form();
+        f.Source->setCurrentText("recording");
+        QVERIFY(!f.ReplayStart->isHidden());
+        Type(f.Recording, folder + "/bare.sigmf-meta");
+        Type(f.Folder, folder + "/out");
+        Type(f.Tau, "0.1");
+        Type(f.ReplayStart, "21:00 yesterday");
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QVERIFY(!Radiometer().Running());
+        QVERIFY2(f.Problems->text().contains("Start (UTC): \"21:00 yesterday\" is not a UTC time"),
+                 qPrintable(f.Problems->text()));
+        Type(f.ReplayStart, "2026-12-13T21:00:00Z");
+        QCOMPARE(window->CurrentSetup().tools.at("radiometer.start"), std::string("2026-12-13T21:00:00Z"));
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 20000);
+        QVERIFY2(QFile::exists(folder + "/out/20261213T210000Z-power.csv"),
+                 qPrintable(QDir(folder + "/out").entryList().join(", ")));
+        f.Source->setCurrentText("rtl_tcp");
+        QVERIFY(f.ReplayStart->isHidden());
+        QDir(folder).removeRecursively();
+    }
+
     // Hot/cold with Y = 2 between 10 K and 290 K: T_rx = 270 K, so Tsys on the sky is 280 K and a
     // bump that raises the power by half is a source of 140 K.
     void aRunIsCalibratedFittedAndSetBesideThePrediction() {

@@ -56,6 +56,7 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
                                                          {"radiometer.port", ui_->Port},
                                                          {"radiometer.device", ui_->Device},
                                                          {"radiometer.recording", ui_->Recording},
+                                                         {"radiometer.start", ui_->ReplayStart},
                                                          {"radiometer.centre", ui_->Centre},
                                                          {"radiometer.rate", ui_->Rate},
                                                          {"radiometer.gain", ui_->Gain},
@@ -213,7 +214,8 @@ void TRadiometer::ShowSourceKind() {
         w->setVisible(kind == kRtlTcp);
     ui_->Device->setVisible(kind == kSoapy);
     ui_->DeviceLabel->setVisible(kind == kSoapy);
-    for (QWidget* w : {static_cast<QWidget*>(ui_->Recording), static_cast<QWidget*>(ui_->RecordingLabel)})
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Recording), static_cast<QWidget*>(ui_->RecordingLabel),
+                       static_cast<QWidget*>(ui_->ReplayStart), static_cast<QWidget*>(ui_->ReplayStartLabel)})
         w->setVisible(kind == kRecording);
     ui_->Browse->setVisible(kind == kRecording && static_cast<bool>(chooseRecording_));
 }
