@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "shell_texts.h"
 
@@ -58,6 +59,24 @@ bool QtFileDialogs::EditNotes(QWidget* parent, std::string& notes) {
 void QtFileDialogs::Inform(QWidget* parent, const std::string& text) {
     QMessageBox box(QMessageBox::Information, QObject::tr("Setup Opened"), VisibleControls(Q(text)), QMessageBox::Ok,
                     parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool QtFileDialogs::AskStopRun(QWidget* parent, const std::string& what) {
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Stop the Run"),
+                    QObject::tr("%1\n\nStop the run and close? Its recording is closed and kept.").arg(Q(what)),
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* stop = box.addButton(QObject::tr("Stop and Close"), QMessageBox::DestructiveRole);
+    box.addButton(QObject::tr("Keep Measuring"), QMessageBox::RejectRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(box.buttons().back()));
+    box.exec();
+    return box.clickedButton() == stop;
+}
+
+void QtFileDialogs::SayRunStopped(QWidget* parent, const std::string& text) {
+    QMessageBox box(QMessageBox::Information, QObject::tr("Run Stopped"), Q(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -14,6 +14,8 @@ public:
     Answer AskSaveChanges(QWidget* parent, const std::string& name) override;
     bool EditNotes(QWidget* parent, std::string& notes) override;
     void Inform(QWidget* parent, const std::string& text) override;
+    bool AskStopRun(QWidget* parent, const std::string& what) override;
+    void SayRunStopped(QWidget* parent, const std::string& text) override;
 };
 
 }  // namespace corvane

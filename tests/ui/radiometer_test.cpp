@@ -176,6 +176,36 @@ private slots:
         QDir(folder).removeRecursively();
     }
 
+    // Closing the window or the program during a run asks first; kept, the run goes on; stopped,
+    // its recording is closed and where it is said.
+    void closingDuringARunAsksAndSaysWhereTheRecordingIs() {
+        measure::SimulatorSettings sky;
+        sky.sky.sampleRate_Hz = 250e3;
+        measure::testing::ServedSky served(sky);
+        const QString folder = QDir::temp().filePath("corvane-radiometer-close-test");
+        MeasureSlowly(served.Port(), folder);
+        auto& f = Radiometer().Form();
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.Status->text().contains("recording " + folder), 10000);
+        files.stopRun = false;
+        QVERIFY(!Radiometer().close());
+        QVERIFY(!window->close());
+        QVERIFY(Radiometer().Running());
+        QCOMPARE(files.askedToStop.size(), std::size_t(2));
+        QVERIFY2(QString::fromStdString(files.askedToStop.front()).contains("recording into " + folder),
+                 files.askedToStop.front().c_str());
+        files.stopRun = true;
+        QVERIFY(Radiometer().close());
+        QVERIFY(!Radiometer().Running());
+        QCOMPARE(files.toldStopped.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(files.toldStopped.front()).contains("closed and kept in " + folder),
+                 files.toldStopped.front().c_str());
+        const auto recorded = QDir(folder).entryList({"*-power.csv"});
+        QCOMPARE(recorded.size(), 1);
+        QVERIFY(QString::fromStdString(files.toldStopped.front()).contains(recorded.front()));
+        QDir(folder).removeRecursively();
+    }
+
     // A recording that does not say when it was made replays from the start given (or says
     // its times are from its start); a start that is no UTC time is named.
     void aReplayTakesTheStartGiven() {

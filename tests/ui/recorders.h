@@ -45,6 +45,13 @@ struct ScriptedFileDialogs : FileDialogs {
         return true;
     }
     void Inform(QWidget*, const std::string& text) override { informed.push_back(text); }
+    bool stopRun = false;
+    std::vector<std::string> askedToStop, toldStopped;
+    bool AskStopRun(QWidget*, const std::string& what) override {
+        askedToStop.push_back(what);
+        return stopRun;
+    }
+    void SayRunStopped(QWidget*, const std::string& text) override { toldStopped.push_back(text); }
 };
 
 // The text of a PDF as pdftotext lays it out.

@@ -124,7 +124,7 @@ bool TMainWindow::MaySetAside() {
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
     bool close = true;
-    Guarded([&] { close = MaySetAside(); });
+    Guarded([&] { close = (!radiometer_ || radiometer_->MayClose()) && MaySetAside(); });
     if (close)
         event->accept();
     else
@@ -503,6 +503,10 @@ TRadiometer& TMainWindow::Radiometer() {
             return services_.files->OpenPath(radiometer_.get(), "Replay a Recording",
                                              "SigMF recordings (*.sigmf-meta)");
         });
+    if (!made && services_.files)
+        r.SetStopQuestions(
+            [this](const std::string& what) { return services_.files->AskStopRun(radiometer_.get(), what); },
+            [this](const std::string& text) { services_.files->SayRunStopped(radiometer_.get(), text); });
     if (!made && services_.files)
         r.SetPowerRecordingChooser([this] {
             return services_.files->OpenPath(radiometer_.get(), "Analyse a Power Recording",

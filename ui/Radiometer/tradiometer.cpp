@@ -105,6 +105,44 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
 
 TRadiometer::~TRadiometer() = default;
 
+void TRadiometer::SetStopQuestions(std::function<bool(const std::string&)> ask,
+                                   std::function<void(const std::string&)> tell) {
+    askStop_ = std::move(ask);
+    tellStopped_ = std::move(tell);
+}
+
+bool TRadiometer::MayClose() {
+    if (!run_ && !scan_) return true;
+    std::string what = tr("A drift scan waits to record.").toStdString();
+    if (run_) {
+        const RunStatus status = run_->Latest()->status;
+        what = tr("A run is measuring %1").arg(QString::fromStdString(status.source)).toStdString() +
+               (status.recordingPath.empty()
+                    ? tr(", not yet recording.")
+                    : tr(", recording into %1.").arg(QString::fromStdString(status.recordingPath)))
+                   .toStdString();
+    }
+    if (askStop_ && !askStop_(what)) return false;
+    StopRun();
+    if (!run_) return true;
+    run_->Wait();  // a stop is taken within a second, in every state of the source
+    Refresh();
+    const std::string& path = shown_->status.recordingPath;
+    if (tellStopped_)
+        tellStopped_(path.empty() ? tr("The run is stopped; nothing was recorded.").toStdString()
+                                  : tr("The run is stopped; its recording is closed and kept in %1.")
+                                        .arg(QString::fromStdString(path))
+                                        .toStdString());
+    return true;
+}
+
+void TRadiometer::closeEvent(QCloseEvent* event) {
+    if (MayClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
 // The settings scroll up and down beside the charts, never sideways: the column is as wide as
 // the settings with the scroll bar beside them, and a control reached by the keyboard (Tab, or
 // a label's shortcut) is scrolled into view.

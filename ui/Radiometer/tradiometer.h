@@ -44,6 +44,12 @@ public:
     void SetRecordingChooser(std::function<std::string()> choose);
     // How to ask for a power recording to analyse ("" when cancelled).
     void SetPowerRecordingChooser(std::function<std::string()> choose);
+    // How to ask whether to stop a run before the window closes (true: stop), and to say where
+    // the stopped run's recording is.
+    void SetStopQuestions(std::function<bool(const std::string&)> ask, std::function<void(const std::string&)> tell);
+    // Before the window or the program closes: false while a run (or a scan waiting) goes on
+    // because the user keeps it; otherwise it is stopped, its recording closed and its place said.
+    bool MayClose();
 
     Ui::TRadiometer& Form() { return *ui_; }
     void LoadFromSetup();
@@ -74,6 +80,9 @@ public:
     // ten thousand.
     const std::vector<float>& FrameTimes() const { return frameTimes_; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void FitControls();
     void ConnectInputs();
@@ -92,6 +101,8 @@ private:
     std::unique_ptr<Ui::TRadiometer> ui_;
     StationLink link_;
     std::function<std::string()> chooseRecording_, choosePowerRecording_;
+    std::function<bool(const std::string&)> askStop_;
+    std::function<void(const std::string&)> tellStopped_;
     std::map<std::string, QLineEdit*> edits_;
     std::unique_ptr<measure::RadiometerRun> run_;
     std::shared_ptr<const measure::Snapshot> shown_;

@@ -55,6 +55,10 @@ public:
     virtual bool EditNotes(QWidget* parent, std::string& notes) = 0;
     // A remark that needs no answer (what an opened file held that was left out).
     virtual void Inform(QWidget* parent, const std::string& text) = 0;
+    // "A run is measuring: WHAT. Stop it?" before a window that shows it closes; true to stop.
+    virtual bool AskStopRun(QWidget* parent, const std::string& what) = 0;
+    // Where a run stopped so has left its recording.
+    virtual void SayRunStopped(QWidget* parent, const std::string& text) = 0;
 };
 
 }  // namespace corvane
