@@ -34,6 +34,9 @@ public:
         if (auto it = args.find("line_fwhm"); it != args.end()) sky_.lineFwhm_Hz = std::stod(it->second);
         if (auto it = args.find("line_amplitude"); it != args.end()) sky_.lineAmplitude = std::stod(it->second);
         if (auto it = args.find("bandpass"); it != args.end()) sky_.bandpass = std::stod(it->second);
+        // The UTC (s since 1970) the stream's first sample is taken at, as a device started by a
+        // clock: the stream waits for it. Otherwise the first sample is taken as the stream starts.
+        if (auto it = args.find("start_utc"); it != args.end()) startUtc_ = std::stod(it->second);
     }
 
     std::string getDriverKey() const override { return "corvanesim"; }
@@ -75,6 +78,10 @@ public:
     void closeStream(SoapySDR::Stream*) override { generator_.reset(); }
     int activateStream(SoapySDR::Stream*, const int, const long long, const size_t) override {
         start_ = Now();
+        if (startUtc_) {
+            using namespace std::chrono;
+            start_ += *startUtc_ - duration<double>(system_clock::now().time_since_epoch()).count();
+        }
         sent_ = 0;
         return 0;
     }
@@ -105,6 +112,7 @@ private:
     std::optional<double> home_;
     std::unique_ptr<SignalGenerator> generator_;
     double start_ = 0;
+    std::optional<double> startUtc_;
     unsigned long long sent_ = 0;
 };
 

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
+#include "analysis/power_recording.h"
+#include "analysis/utc_time.h"
 #include "loopback.h"
 #include "measure/measure_error.h"
 #include "measure/soapy_source.h"
@@ -93,6 +96,30 @@ TEST(Soapy, ARateTheDeviceRefusesNamesItsRanges) {
         EXPECT_NE(e.Message().find("cannot sample at 50000000 Hz: it takes 1000-10000000 Hz"), std::string::npos)
             << e.Message();
     }
+}
+
+// Each row's UTC is the middle of its integration on the device's own clock, within 10 ms,
+// through SoapySDR as through rtl_tcp: the simulated device takes its first sample at a UTC
+// instant it is given.
+TEST(Soapy, EachRowIsTheMiddleOfItsIntegrationOnTheDevicesClock) {
+    const double first = analysis::UtcNow_s() + 0.3;
+    char device[96];
+    std::snprintf(device, sizeof device, "driver=corvanesim,start_utc=%.6f", first);
+    testing::TemporaryFolder folder;
+    RunSettings settings;
+    settings.source.sampleRate_Hz = 1.024e6;
+    settings.tau_s = 0.1;
+    settings.channels = 1024;
+    settings.framesPerSpectrum = 16;
+    settings.duration_s = 2.5;
+    settings.recording.folder = folder.Path().string();
+    RadiometerRun run([&] { return std::make_unique<SoapySource>(device); }, settings);
+    const auto s = testing::RunToEnd(run);
+    ASSERT_EQ(s->status.state, RunState::kFinished) << s->status.message;
+    const analysis::PowerRecording rec = analysis::ReadPowerRecording(s->status.recordingPath);
+    ASSERT_GT(rec.readings.size(), 10u);
+    for (const analysis::PowerReading& row : rec.readings)
+        EXPECT_NEAR(row.utc_s, first + row.elapsed_s, 0.010) << row.elapsed_s;
 }
 
 }  // namespace
