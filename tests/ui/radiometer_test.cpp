@@ -1,6 +1,7 @@
 // The Radiometer window offscreen against the simulated receiver on loopback: its settings kept
 // in the setup, bad inputs named, and a run that fills the charts, counts every sample and
 // records.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -121,6 +122,17 @@ private slots:
         QCOMPARE(setup.tools.at("radiometer.channels"), std::string("8192"));
         QCOMPARE(setup.tools.at("radiometer.raw"), std::string("yes"));
         QVERIFY(f.RawSize->text().contains("17.3 GB"));  // 2.4 MS/s of RTL-SDR bytes an hour
+    }
+
+    // A field set as a screen reader sets it, through the accessibility interface, is taken as
+    // if typed.
+    void aFieldSetThroughAccessibilityIsTaken() {
+        auto& f = Radiometer().Form();
+        QAccessibleInterface* tau = QAccessible::queryAccessibleInterface(f.Tau);
+        QVERIFY(tau && tau->editableTextInterface());
+        tau->setText(QAccessible::Value, QStringLiteral("0.25"));
+        QCOMPARE(f.Tau->text(), QStringLiteral("0.25"));
+        QCOMPARE(window->CurrentSetup().tools.at("radiometer.tau"), std::string("0.25"));
     }
 
     void badInputsAreNamedAndNothingStarts() {

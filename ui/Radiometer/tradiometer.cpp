@@ -171,8 +171,10 @@ void TRadiometer::SetPowerRecordingChooser(std::function<std::string()> choose) 
 }
 
 void TRadiometer::ConnectInputs() {
+    // Every change of a field's text, however it came: typing, paste, undo, or a screen reader's
+    // set-text through the accessibility interface (which only sets the text).
     for (const auto& [key, edit] : edits_)
-        connect(edit, &QLineEdit::textEdited, this, [this, key = key](const QString& text) { Store(key, text); });
+        connect(edit, &QLineEdit::textChanged, this, [this, key = key](const QString& text) { Store(key, text); });
     connect(ui_->Source, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         Store("radiometer.source", text);
         ShowSourceKind();
@@ -184,7 +186,7 @@ void TRadiometer::ConnectInputs() {
     connect(ui_->CarryCalibration, &QCheckBox::toggled, this, [this](bool on) {
         Store("radiometer.carryCalibration", on ? QStringLiteral("yes") : QStringLiteral("no"));
     });
-    connect(ui_->Rate, &QLineEdit::textEdited, this, [this] { ShowRawSize(); });
+    connect(ui_->Rate, &QLineEdit::textChanged, this, [this] { ShowRawSize(); });
     connect(ui_->Start, &QPushButton::clicked, this, &TRadiometer::StartRun);
     connect(ui_->Stop, &QPushButton::clicked, this, &TRadiometer::StopRun);
     connect(ui_->Span, &QComboBox::currentIndexChanged, this, [this] {
