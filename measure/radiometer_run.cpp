@@ -606,6 +606,11 @@ void RadiometerRun::Publish(bool force) {
     s->velocities_kms = velocities_;
     {
         Lock lock(mutex_);
+        if (status_.sampleRate_Hz > 0 && framesPerSpectrum_ > 0) {
+            const double frame = static_cast<double>(settings_.channels);
+            const double hop = settings_.halfOverlap ? frame / 2 : frame;
+            s->spectrumEvery_s = (hop * static_cast<double>(framesPerSpectrum_ - 1) + frame) / status_.sampleRate_Hz;
+        }
         // One count of the lost samples, as the gap rows give it: a gap takes the part of the
         // integration it cut short with it.
         const std::uint64_t discarded = integrator_ ? integrator_->Discarded() : 0;

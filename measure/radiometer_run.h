@@ -86,6 +86,7 @@ struct Snapshot {
     std::shared_ptr<const Spectrum> spectrum;   // the newest, or null before the first
     std::shared_ptr<const Spectrum> reference;  // the newest of the reference tuning
     double referenceOffset_Hz = 0;              // its centre less the signal's; 0: none
+    double spectrumEvery_s = 0;                 // the samples one spectrum averages, in time
     // Of the channels. When the centre is not known (a recording that does not say it), these
     // are the channels' offsets from it, and there are no velocities.
     bool centreKnown = true;

@@ -197,7 +197,10 @@ private slots:
         const QString folder = QDir::temp().filePath("corvane-radiometer-close-test");
         MeasureSlowly(served.Port(), folder);
         auto& f = Radiometer().Form();
+        Type(f.Spectrum, "8");
         QTest::mouseClick(f.Start, Qt::LeftButton);
+        // Before its first spectrum the chart says when it will come.
+        QTRY_VERIFY_WITH_TIMEOUT(f.SpectrumChart->chart()->title().startsWith("First spectrum in about "), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(f.Status->text().contains("recording " + folder), 10000);
         files.stopRun = false;
         QVERIFY(!Radiometer().close());

@@ -239,7 +239,15 @@ bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
 }
 
 bool RadiometerCharts::ShowSpectrum(const measure::Snapshot& s) {
-    if (!s.spectrum || !s.frequencies_Hz) return false;
+    if (!s.spectrum || !s.frequencies_Hz) {
+        // Before the first spectrum, when it will come rather than an empty chart.
+        if (!(s.spectrumEvery_s > 0)) return false;
+        const double left = std::max(0.0, std::ceil(s.spectrumEvery_s - s.status.elapsed_s));
+        const QString title = QObject::tr("First spectrum in about %1 s").arg(left);
+        if (title == spectrum_->title()) return false;
+        spectrum_->setTitle(title);
+        return true;
+    }
     if (s.spectrum.get() == shownSpectrum_ && s.reference.get() == shownReference_) return false;
     const auto& f = *s.frequencies_Hz;
     if (s.spectrum.get() != shownSpectrum_ && !f.empty() && s.status.sampleRate_Hz > 0)
@@ -254,6 +262,8 @@ bool RadiometerCharts::ShowSpectrum(const measure::Snapshot& s) {
         referenceLine_->replace(SpectrumPoints(s.reference->power, f, lo, hi));
         spectrum_->setTitle(QObject::tr("Signal, and in grey the reference tuned %1 MHz away, channel by channel")
                                 .arg(s.referenceOffset_Hz / 1e6, 0, 'f', 3));
+    } else {
+        spectrum_->setTitle(QString());
     }
     frequency_->setRange(f.front() / 1e6, f.back() / 1e6);
     // Without a centre the channels are offsets from it, and have no velocities.
