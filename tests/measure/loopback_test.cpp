@@ -215,9 +215,12 @@ TEST(Loopback, DisconnectOrSilenceLeavesAGapAndReplayGivesTheSameIntegrations) {
         EXPECT_EQ(snapshot->status.reconnections, 1);
         EXPECT_EQ(snapshot->status.gaps, 1u);
         // The loss is timed by the client's clock and counted by the server's: on a loaded
-        // machine the two see the reconnection up to a few tens of milliseconds apart.
-        EXPECT_NEAR(static_cast<double>(snapshot->status.samplesLost),
-                    static_cast<double>(sky.Server().SamplesMissed()), 0.1 * 1.024e6);
+        // machine the two see the reconnection up to a few tens of milliseconds apart. The part
+        // of an integration the gap cut short (under 50 ms) is lost too.
+        const double lost = static_cast<double>(snapshot->status.samplesLost),
+                     missed = static_cast<double>(sky.Server().SamplesMissed());
+        EXPECT_GE(lost, missed - 0.1 * 1.024e6);
+        EXPECT_LE(lost, missed + (0.1 + settings.tau_s) * 1.024e6);
 
         // Every row of the power recording reads back; exactly one is a gap row; the rows' lost
         // samples are the status's.
