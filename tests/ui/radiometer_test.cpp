@@ -506,6 +506,13 @@ private slots:
         Radiometer().ScheduleDriftScan({"Cas A", now + 1.5, now + 4.5, now + 7.5, 1});
         QVERIFY(Radiometer().ScanScheduled() && !Radiometer().Running());
         QVERIFY(!f.Schedule->isHidden() && f.Schedule->text().startsWith("Drift scan of Cas A: recording from"));
+        // A countdown to its start and end, and the source's elevation now (Cas A is circumpolar at
+        // the station's latitude, 40 deg N).
+        QVERIFY2(
+            QRegularExpression("\nStarts in [0-9]+ s, ends in [0-9]+ s \u00b7 Cas A at [0-9.]+\u00b0 elevation now$")
+                .match(f.Schedule->text())
+                .hasMatch(),
+            qPrintable(f.Schedule->text()));
         QVERIFY(!f.Start->isEnabled() && f.Stop->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(Radiometer().Running(), 5000);
         QVERIFY(analysis::UtcNow_s() >= now + 1.5);

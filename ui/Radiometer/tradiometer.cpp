@@ -461,16 +461,57 @@ void TRadiometer::ScheduleDriftScan(const DriftScanTimes& times) {
     ui_->ScanSource->setText(QString::fromStdString(times.source));
     Store("radiometer.scanSource", ui_->ScanSource->text());
     const auto clock = [](double utc_s) { return QString::fromStdString(FormatUtc(utc_s, 0).substr(11, 8)); };
-    ui_->Schedule->setText(tr("Drift scan of %1: recording from %2 to %3 UTC, transit at %4 UTC (a drift of %5 s).")
-                               .arg(QString::fromStdString(times.source), clock(times.startUtc_s),
-                                    clock(times.stopUtc_s), clock(times.transitUtc_s))
-                               .arg(times.drift_s, 0, 'f', 1));
+    scheduleText_ = tr("Drift scan of %1: recording from %2 to %3 UTC, transit at %4 UTC (a drift of %5 s).")
+                        .arg(QString::fromStdString(times.source), clock(times.startUtc_s), clock(times.stopUtc_s),
+                             clock(times.transitUtc_s))
+                        .arg(times.drift_s, 0, 'f', 1);
+    TrackScanSource(times);
+    ui_->Schedule->setText(scheduleText_ + "\n" + ScheduleCountdown(UtcNow_s()));
     ui_->Schedule->show();
     ui_->Record->setChecked(true);
     EnableInputs(false);
     ui_->Stop->setEnabled(true);
     scheduleTimer_->start();
     FollowSchedule();
+}
+
+// The planner's track of the scan's source over the local day of its transit; none when the
+// station or the source cannot be planned (the countdown then goes without the elevation).
+void TRadiometer::TrackScanSource(const DriftScanTimes& times) {
+    scanTrack_.reset();
+    try {
+        std::vector<TextProblem> ignored;
+        PlannerSettings settings = PlannerOf(link_.setup().tools, ignored);
+        settings.day = DayOf(times.transitUtc_s, settings.day.utcOffset_h);
+        for (const SourceRow& row : PlanSources(StationOf(CalculateStation(link_)), settings))
+            if (row.name == times.source) scanTrack_ = row.track;
+        scanMidnightUtc_s = UtcOfLocalHour(settings.day, 0);
+    } catch (const Exception&) {
+        scanTrack_.reset();
+    }
+}
+
+// "Starts in 1 min 20 s, ends in 4 min 10 s · Cas A at 62.3° elevation now"
+QString TRadiometer::ScheduleCountdown(double nowUtc_s) const {
+    const auto span = [](double s) {
+        const long long whole = std::max(0LL, static_cast<long long>(std::ceil(s)));
+        return whole >= 60 ? tr("%1 min %2 s").arg(whole / 60).arg(whole % 60) : tr("%1 s").arg(whole);
+    };
+    QString text =
+        scanStarted_
+            ? tr("Recording; ends in %1").arg(span(scan_->stopUtc_s - nowUtc_s))
+            : tr("Starts in %1, ends in %2").arg(span(scan_->startUtc_s - nowUtc_s), span(scan_->stopUtc_s - nowUtc_s));
+    if (scanTrack_ && scanTrack_->elevation_deg.size() > 1) {
+        const std::vector<double>& el = scanTrack_->elevation_deg;
+        const double at = (nowUtc_s - scanMidnightUtc_s) / 60 / scanTrack_->stepMinutes;
+        if (at >= 0 && at <= static_cast<double>(el.size() - 1)) {
+            const std::size_t k = std::min(static_cast<std::size_t>(at), el.size() - 2);
+            const double e = el[k] + (el[k + 1] - el[k]) * (at - static_cast<double>(k));
+            text +=
+                tr(" \u00b7 %1 at %2\u00b0 elevation now").arg(QString::fromStdString(scan_->source)).arg(e, 0, 'f', 1);
+        }
+    }
+    return text;
 }
 
 void TRadiometer::FollowSchedule() {
@@ -487,6 +528,7 @@ void TRadiometer::FollowSchedule() {
         }
     }
     if (scanStarted_ && run_ && now >= scan_->stopUtc_s) StopRun();
+    ui_->Schedule->setText(scheduleText_ + "\n" + ScheduleCountdown(now));
 }
 
 void TRadiometer::Refresh() {

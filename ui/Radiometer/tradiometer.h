@@ -93,6 +93,8 @@ private:
     void EnableInputs(bool enabled);
     void ShowProblems(const std::vector<TextProblem>& problems);
     void FollowSchedule();
+    void TrackScanSource(const DriftScanTimes& times);
+    QString ScheduleCountdown(double nowUtc_s) const;
     void UseCalibration(const analysis::HotColdCalibration& calibration, const std::string& from,
                         const analysis::CalibrationOrigin& origin);
     void MarkedLoad(bool hot, const QString& interval, bool both);
@@ -112,6 +114,11 @@ private:
     QTimer* timer_;
     QTimer* scheduleTimer_;
     std::optional<DriftScanTimes> scan_;
+    // The scheduled scan's source over its day, for its elevation now; and what the schedule
+    // says above its countdown.
+    std::optional<Track> scanTrack_;
+    double scanMidnightUtc_s = 0;
+    QString scheduleText_;
     bool scanStarted_ = false;
     std::optional<std::pair<std::string, double>> rise_;
     std::optional<analysis::RecordingAnalysis> analysed_;  // the last scan's source and Y
