@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <numeric>
+#include <optional>
 #include <sstream>
 
 #include "analysis/channel_averages.h"
@@ -376,11 +378,13 @@ private:
 };
 
 // corvane-sim follows a client that lowers its rate mid-stream and raises it again: the samples
-// keep coming at each rate, and the sky keeps its own time, so that a bump due 2 s into the
-// stream comes 2 s into it however the rate changed before.
+// keep coming at each rate, and the sky keeps its own time, paced by the clock, so that a bump
+// due 2 s into the stream comes 2 s after its first sample however the rate changed before. (The
+// samples still in flight at a change cannot be told from those after it, so the bump is timed
+// by the clock, not by counting samples.)
 TEST(Simulator, FollowsAClientsRateDownAndUpOnTheSkysOwnClock) {
     SimulatorSettings s;
-    s.sky.sampleRate_Hz = 2.4e6;
+    s.sky.sampleRate_Hz = 1.024e6;
     s.sky.noiseRms = 10;
     s.sky.bumpAmplitude = 1;
     s.sky.bumpFwhm_s = 0.3;
@@ -388,24 +392,26 @@ TEST(Simulator, FollowsAClientsRateDownAndUpOnTheSkysOwnClock) {
     ServedSky sky(s);
     BareClient client(sky.Port());
     ASSERT_TRUE(client.Connected());
-    double skyTime_s = 0, brightest = 0, brightestAt_s = 0;
-    for (const auto& [rate, lasting_s] : {std::pair{2.4e6, 0.6}, std::pair{0.25e6, 0.9}, std::pair{2.4e6, 1.5}}) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> first;  // when the first sample was due
+    double brightest = 0, brightestAt_s = 0;
+    for (const auto& [rate, lasting_s] : {std::pair{1.024e6, 0.6}, std::pair{0.25e6, 0.9}, std::pair{1.024e6, 1.5}}) {
         SCOPED_TRACE(::testing::Message() << rate << " S/s");
         client.Rate(rate);
         const std::size_t block = static_cast<std::size_t>(0.05 * rate);  // 50 ms of samples
         std::vector<std::uint8_t> bytes(2 * block);
         for (double t = 0; t < lasting_s; t += 0.05) {
-            ASSERT_TRUE(client.Read(bytes)) << "the stream stalled " << skyTime_s << " s into it";
+            ASSERT_TRUE(client.Read(bytes)) << "the stream stalled";
+            const auto now = Clock::now();
+            if (!first) first = now - std::chrono::milliseconds(50);
             double power = 0;
             for (const std::uint8_t b : bytes) power += (b - 127.4) * (b - 127.4);
             if (power / static_cast<double>(block) > brightest) {
                 brightest = power / static_cast<double>(block);
-                brightestAt_s = skyTime_s + 0.025;
+                brightestAt_s = std::chrono::duration<double>(now - *first).count() - 0.025;
             }
-            skyTime_s += 0.05;
         }
     }
-    // The samples of a buffer in flight at a change are counted at the new rate: a few tens of ms.
     EXPECT_NEAR(brightestAt_s, 2.0, 0.15);
 }
 
