@@ -286,12 +286,13 @@ ScanAnalysis AnalyseDriftScan(const PowerRecording& recording, const std::vector
         p.push_back(r.power);
     }
     a.fit = FitDriftScan(t, p);
-    if (perMean > 1) UndoTheMeans(a.fit, static_cast<double>(perMean) * step);
-    if (perMean > 1)
+    if (perMean > 1) {
+        UndoTheMeans(a.fit, static_cast<double>(perMean) * step);
         a.notes.push_back(
             Formatted("The recording's readings are fitted as %.0f means of %.0f consecutive readings "
                       "each (none across a gap or a load), so that a month of them fits in seconds.",
                       static_cast<double>(a.fitted.size()), static_cast<double>(perMean)));
+    }
     a.centreUtc_s = recording.startUtc_s + a.fit.centre_s;
     settings.day = DayOf(a.centreUtc_s, settings.day.utcOffset_h);
     const std::vector<SourceRow> rows = PlanSources(station, settings);
