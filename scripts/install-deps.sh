@@ -10,6 +10,7 @@ packages=(
   libqt6opengl6-dev libxkbcommon-dev
   libjpeg62-turbo-dev liberfa-dev nlohmann-json3-dev libcli11-dev
   libfftw3-dev libsoapysdr-dev soapysdr-module-rtlsdr libgsl-dev python3-numpy
+  libhamlib-utils libcfitsio-dev wcslib-dev python3-astropy
   xvfb xauth x11-utils imagemagick xdotool
   dbus at-spi2-core python3-pyatspi python3-gi python3-xlib python3-pil
   fonts-liberation2 fonts-symbola adwaita-icon-theme
