@@ -22,7 +22,8 @@ struct Setting {
 constexpr Setting kSettings[] = {{format::kGain, "a gain of ", " dB", 1},
                                  {format::kSampleRate, "a sample rate of ", " MS/s", 1e-6},
                                  {format::kCentre, "a centre of ", " MHz", 1e-6},
-                                 {kChannels, "", " channels", 1}};
+                                 {kChannels, "", " channels", 1},
+                                 {format::kBiasTee, "the bias tee ", "", 1}};
 
 std::string Trimmed(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");

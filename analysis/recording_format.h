@@ -25,7 +25,9 @@ inline constexpr std::string_view kCentre = "centre_Hz";
 inline constexpr std::string_view kSampleRate = "sample_rate_Hz";
 inline constexpr std::string_view kTau = "tau_s";
 inline constexpr std::string_view kGain = "gain_dB";
-inline constexpr std::string_view kAutomaticGain = "automatic";  // kGain's value with the tuner's AGC
+inline constexpr std::string_view kAutomaticGain = "automatic";              // kGain's value with the tuner's AGC
+inline constexpr std::string_view kCorrection = "frequency_correction_ppm";  // the crystal's, as the device applied it
+inline constexpr std::string_view kBiasTee = "bias_tee";                     // "on" or "off"
 inline constexpr std::string_view kStartUtc = "start_utc";
 // One run's power and spectra recordings carry the same identifier, so that neither is read with
 // another run's.

@@ -40,10 +40,10 @@ void OnSignal(int) { gStop = true; }
 std::string StatusLine(const RunStatus& s) { return FormatUtc(UtcNow_s(), 0) + "  " + StatusText(s); }
 
 struct Options {
-    std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, tau, channels, spectrum, out, switchBy,
+    std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, ppm, tau, channels, spectrum, out, switchBy,
         switchEvery, start;
     double duration = 0, statusEvery = 60;
-    bool raw = false;
+    bool raw = false, biasTee = false;
 };
 
 void AddOptions(CLI::App& app, Options& o) {
@@ -61,7 +61,12 @@ void AddOptions(CLI::App& app, Options& o) {
                    "for --replay: UTC of the recording's first sample, e.g. 2026-12-13T21:00:00Z (default: the "
                    "recording's own core:datetime)");
     app.add_option("--rate", o.rate, "sample rate, MS/s (default 2.4)");
-    app.add_option("--gain", o.gain, "tuner gain, dB (default automatic)");
+    app.add_option("--gain", o.gain,
+                   "tuner gain, dB (default automatic); set to the tuner's nearest step, which the recording gives");
+    app.add_option("--ppm", o.ppm, "frequency correction of the receiver's crystal, -200 to 200 ppm (default 0)");
+    app.add_flag("--bias-tee", o.biasTee,
+                 "switch the receiver's bias tee on: it puts DC on the antenna socket to power an LNA; a short or "
+                 "a DC-coupled antenna there can be damaged");
     app.add_option("--duration", o.duration, "seconds to measure (default: until SIGINT or SIGTERM)")
         ->check(CLI::PositiveNumber);
     app.add_option("--tau", o.tau, "integration time of each power row, s (default 1)");
@@ -96,6 +101,7 @@ void ApplyOptions(const Options& o, ToolTexts& texts) {
     for (const auto& [key, value] : {std::pair{"radiometer.centre", &o.frequency},
                                      {"radiometer.rate", &o.rate},
                                      {"radiometer.gain", &o.gain},
+                                     {"radiometer.ppm", &o.ppm},
                                      {"radiometer.tau", &o.tau},
                                      {"radiometer.channels", &o.channels},
                                      {"radiometer.spectrum", &o.spectrum},
@@ -104,6 +110,7 @@ void ApplyOptions(const Options& o, ToolTexts& texts) {
                                      {"radiometer.switchEvery", &o.switchEvery}})
         if (!value->empty()) texts[key] = *value;
     if (o.raw) texts["radiometer.raw"] = "yes";
+    if (o.biasTee) texts["radiometer.biasTee"] = "yes";
 }
 
 // --start: a replay's first sample's UTC, over what the recording says or in place of it.

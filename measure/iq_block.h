@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace corvane::measure {
@@ -30,12 +31,26 @@ struct IqBlock {
 // that its full scale is the same).
 inline constexpr float kClipLevel = 127.5f;
 
+// A crystal further off than this is broken, not in need of correction.
+inline constexpr double kMostCorrection_ppm = 200;
+
 // What a run asks of its source. NaN gain means the device's automatic gain.
 struct SourceSettings {
     double centre_Hz = 1420.405751768e6;
     double sampleRate_Hz = 2.4e6;
     double gain_dB = std::numeric_limits<double>::quiet_NaN();
-    int correction_ppm = 0;
+    double correction_ppm = 0;  // the crystal's error: positive when it runs fast
+    bool biasTee = false;       // DC on the antenna socket for an LNA
+};
+
+// What a started source was set to: the gain as the device's step nearest the one asked for,
+// the correction it applies, and the steps it offers (for a window to list).
+struct ReceiverSet {
+    double gain_dB = std::numeric_limits<double>::quiet_NaN();  // NaN: automatic
+    double correction_ppm = 0;
+    bool biasTee = false;
+    std::string tuner;                 // "R820T"; empty when the source does not say
+    std::vector<double> gainSteps_dB;  // ascending; empty when not known
 };
 
 }  // namespace corvane::measure

@@ -280,6 +280,7 @@ bool RadiometerRun::FirstConnection(Acquisition& a) {
     status_.startUtc_s = a.live ? std::numeric_limits<double>::quiet_NaN() : source.RecordedStart_s();
     status_.recording = settings_.recording.enabled;
     status_.live = a.live;
+    status_.receiver = source.Receiver();
     replaying_ = !a.live;
     startKnown_ = !a.live;  // a recording says when it began
     rawType_ = source.NativeType();
@@ -715,12 +716,18 @@ void RadiometerRun::OpenRecording() {
         run.framesPerSpectrum = framesPerSpectrum_;
         run.switching = switching_;
         run.name = recordingName_;
+        if (status_.live) {
+            run.gain_dB = status_.receiver.gain_dB;
+            run.correction_ppm = status_.receiver.correction_ppm;
+            run.biasTee = status_.receiver.biasTee;
+        } else {
+            run.gain_dB = settings_.source.gain_dB;
+        }
     }
     run.tau_s = settings_.tau_s;
     run.channels = settings_.channels;
     run.recorder = settings_.recorder;
     run.calibration = settings_.calibration;
-    run.gain_dB = settings_.source.gain_dB;
     try {
         recorder_ = std::make_unique<Recorder>(settings_.recording, run);
         Lock lock(mutex_);

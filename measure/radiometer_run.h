@@ -58,6 +58,7 @@ struct RunStatus {
     // UTC of sample 0; NaN until a live source's first samples come, and for good in a replay of
     // a recording that does not say when it was made (its times are then from its start).
     double startUtc_s = 0;
+    ReceiverSet receiver;        // a live source's settings in force; nothing for a replay
     double elapsed_s = 0;        // of the run's sample clock
     double measuredRate_Hz = 0;  // samples that really came per second, lately
     double measuredOver_s = 0;   // the time that rate was measured over (up to ten seconds)

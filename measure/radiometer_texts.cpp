@@ -99,6 +99,15 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
         r.Within("radiometer.rate", 0.001, 100, 2.4, "a sample rate from 0.001 to 100 MS/s") * 1e6;
     if (const std::string gain = text("radiometer.gain"); !gain.empty())
         run.source.gain_dB = r.Within("radiometer.gain", -20, 100, 0, "a gain from -20 to 100 dB (empty: automatic)");
+    run.source.correction_ppm =
+        r.Within("radiometer.ppm", -kMostCorrection_ppm, kMostCorrection_ppm, 0,
+                 "a correction from -200 to 200 ppm (a crystal further off is broken, not in need of correction)");
+    const std::string biasTee = text("radiometer.biasTee");
+    if (biasTee != "yes" && biasTee != "no")
+        r.Problem("radiometer.biasTee", "\"" + biasTee + "\" is neither yes nor no");
+    run.source.biasTee = biasTee == "yes";
+    if (run.source.biasTee && plan.source == kRecording)
+        r.Problem("radiometer.biasTee", "a recording has no bias tee to switch on: untick it to replay");
     const double channels =
         r.Within("radiometer.channels", 256, 65536, 4096, "a number of channels from 256 to 65 536");
     run.channels = static_cast<std::size_t>(std::llround(channels));

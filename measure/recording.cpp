@@ -133,6 +133,8 @@ std::string PowerHeader(const RunDescription& run) {
     head += HeaderLine(kSampleRate, Number(run.sampleRate_Hz, 3));
     head += HeaderLine(kTau, Significant(run.tau_s));
     head += HeaderLine(kGain, std::isnan(run.gain_dB) ? std::string(kAutomaticGain) : Number(run.gain_dB, 1));
+    if (std::isfinite(run.correction_ppm)) head += HeaderLine(kCorrection, Number(run.correction_ppm, 1));
+    if (run.biasTee) head += HeaderLine(kBiasTee, *run.biasTee ? "on" : "off");
     head += HeaderLine(kStartUtc, StartText(run.startUtc_s));
     head += HeaderLine(kSamples, std::string(DatatypeName(run.rawType)) + ", " + ScalingText(run.rawType));
     head += HeaderLine(kPower, "mean I^2+Q^2 per sample after the DC offset is removed, in ADC LSB^2 (not calibrated)");

@@ -41,6 +41,9 @@ struct RunDescription {
     std::string recorder;                                       // "Corvane 2.2"
     std::string calibration;                                    // CalibrationText(), or empty: uncalibrated
     double gain_dB = std::numeric_limits<double>::quiet_NaN();  // NaN: the tuner's automatic gain
+    // The receiver's correction and bias tee; a replay knows neither (NaN, nothing said).
+    double correction_ppm = std::numeric_limits<double>::quiet_NaN();
+    std::optional<bool> biasTee;
     FrequencySwitching switching;
     std::string run;  // the identifier both recordings of the run carry; made by the Recorder when empty
 };

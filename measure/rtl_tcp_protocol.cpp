@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 
 #include "measure/measure_error.h"
 
@@ -64,6 +66,33 @@ std::array<std::uint8_t, kCommandSize> EncodeCommand(Command command, std::uint3
 
 CommandMessage ParseCommand(std::span<const std::uint8_t, kCommandSize> bytes) {
     return CommandMessage{bytes[0], GetBigEndian(&bytes[1])};
+}
+
+std::string CommandText(const CommandMessage& command) {
+    static constexpr const char* kNames[] = {"",
+                                             "frequency",
+                                             "sample_rate",
+                                             "gain_mode",
+                                             "gain",
+                                             "frequency_correction",
+                                             "if_gain",
+                                             "test_mode",
+                                             "agc",
+                                             "direct_sampling",
+                                             "offset_tuning",
+                                             "rtl_crystal",
+                                             "tuner_crystal",
+                                             "gain_by_index",
+                                             "bias_tee"};
+    const bool known = command.id >= 1 && command.id < std::size(kNames);
+    const bool isSigned = command.id == static_cast<std::uint8_t>(Command::kGain) ||
+                          command.id == static_cast<std::uint8_t>(Command::kFrequencyCorrection) ||
+                          command.id == static_cast<std::uint8_t>(Command::kIfGain);
+    char text[80];
+    std::snprintf(text, sizeof text, "0x%02x %s %lld", command.id, known ? kNames[command.id] : "unknown",
+                  isSigned ? static_cast<long long>(static_cast<std::int32_t>(command.parameter))
+                           : static_cast<long long>(command.parameter));
+    return text;
 }
 
 std::string TunerName(std::uint32_t tunerType) {

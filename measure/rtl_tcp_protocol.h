@@ -52,6 +52,10 @@ std::array<std::uint8_t, kCommandSize> EncodeCommand(Command command, std::uint3
 // parameter (the frequency correction) travels as its two's complement.
 CommandMessage ParseCommand(std::span<const std::uint8_t, kCommandSize> bytes);
 
+// A command as a server logs it: its id, its name and its parameter, signed where the protocol
+// means it signed ("0x05 frequency_correction -3", "0x04 gain 496").
+std::string CommandText(const CommandMessage& command);
+
 // The tuner's name for a tuner type, "unknown tuner (N)" otherwise.
 std::string TunerName(std::uint32_t tunerType);
 

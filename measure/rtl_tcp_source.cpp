@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "measure/measure_error.h"
+#include "measure/tuner_gains.h"
 
 namespace corvane::measure {
 
@@ -41,21 +42,47 @@ void RtlTcpSource::Start(const SourceSettings& settings) {
         throw MeasureError(Describe() + ": " + e.Message());
     }
     header_ = rtltcp::ParseHeader(header);
+    receiver_ = ReceiverFor(settings);
     Send(rtltcp::Command::kSampleRate, static_cast<std::uint32_t>(std::llround(settings.sampleRate_Hz)));
     Send(rtltcp::Command::kFrequency, static_cast<std::uint32_t>(std::llround(settings.centre_Hz)));
-    if (settings.correction_ppm != 0)
-        Send(rtltcp::Command::kFrequencyCorrection, static_cast<std::uint32_t>(settings.correction_ppm));
-    Send(rtltcp::Command::kAgc, 0);  // the RTL2832's own AGC would change the gain under a measurement
-    if (std::isnan(settings.gain_dB)) {
-        Send(rtltcp::Command::kGainMode, 0);
-    } else {
-        Send(rtltcp::Command::kGainMode, 1);
-        Send(rtltcp::Command::kGain, static_cast<std::uint32_t>(std::lround(settings.gain_dB * 10)));
-    }
+    SendReceiver();
     rate_Hz_ = std::round(settings.sampleRate_Hz);
     centre_Hz_ = std::round(settings.centre_Hz);
     bytes_.assign(2 * rtltcp::kServerBufferSamples, 0);
     haveOddByte_ = false;
+}
+
+// The settings as this tuner takes them, checked before anything is sent: librtlsdr takes whole
+// ppm, and a gain is set to the tuner's nearest step.
+ReceiverSet RtlTcpSource::ReceiverFor(const SourceSettings& settings) const {
+    if (!(std::abs(settings.correction_ppm) <= kMostCorrection_ppm))
+        throw MeasureError("a frequency correction of " + std::to_string(settings.correction_ppm) +
+                           " ppm is beyond the ±200 ppm of any working crystal");
+    ReceiverSet r;
+    r.tuner = rtltcp::TunerName(header_.tunerType);
+    r.gainSteps_dB = RtlTunerGains_dB(header_.tunerType);
+    r.correction_ppm = static_cast<double>(std::lround(settings.correction_ppm));
+    // An unknown tuner's steps are not known here: the server rounds the gain itself.
+    if (!std::isnan(settings.gain_dB))
+        r.gain_dB = r.gainSteps_dB.empty() ? settings.gain_dB
+                                           : NearestGainStep(r.gainSteps_dB, settings.gain_dB, "the " + r.tuner);
+    r.biasTee = settings.biasTee;
+    return r;
+}
+
+// The server keeps a device's settings from one client to the next, so each is sent every time,
+// off or zero included.
+void RtlTcpSource::SendReceiver() {
+    const auto signedWord = [](double x) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(x)); };
+    Send(rtltcp::Command::kFrequencyCorrection, signedWord(receiver_.correction_ppm));
+    Send(rtltcp::Command::kAgc, 0);  // the RTL2832's own AGC would change the gain under a measurement
+    if (std::isnan(receiver_.gain_dB)) {
+        Send(rtltcp::Command::kGainMode, 0);
+    } else {
+        Send(rtltcp::Command::kGainMode, 1);
+        Send(rtltcp::Command::kGain, signedWord(static_cast<double>(std::lround(receiver_.gain_dB * 10))));
+    }
+    Send(rtltcp::Command::kBiasTee, receiver_.biasTee ? 1 : 0);
 }
 
 void RtlTcpSource::Retune(double centre_Hz) {

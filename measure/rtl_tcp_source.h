@@ -25,11 +25,14 @@ public:
     double Centre_Hz() const override { return centre_Hz_; }
     bool Live() const override { return true; }
     SigmfType NativeType() const override { return SigmfType::kCu8; }
+    ReceiverSet Receiver() const override { return receiver_; }
 
     const rtltcp::Header& ServerHeader() const { return header_; }
 
 private:
     void Send(rtltcp::Command command, std::uint32_t parameter);
+    ReceiverSet ReceiverFor(const SourceSettings& settings) const;
+    void SendReceiver();
 
     std::string host_;
     std::uint16_t port_;
@@ -37,6 +40,7 @@ private:
     rtltcp::Header header_;
     double rate_Hz_ = 0;
     double centre_Hz_ = 0;
+    ReceiverSet receiver_;
     std::vector<std::uint8_t> bytes_;  // one read's worth, allocated at start
     bool haveOddByte_ = false;         // an I byte whose Q has not come yet
     std::uint8_t oddByte_ = 0;

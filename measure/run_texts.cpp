@@ -81,4 +81,70 @@ std::string LevelWarningText(const RunStatus& s) {
     return "";
 }
 
+std::string DurationText(double seconds) {
+    char text[48];
+    if (seconds >= 2 * 86400)
+        std::snprintf(text, sizeof text, "%.1f days", seconds / 86400);
+    else if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%.0f h %02.0f min", std::floor(seconds / 3600),
+                      std::floor(std::fmod(seconds, 3600) / 60));
+    else
+        std::snprintf(text, sizeof text, "%.0f min", std::floor(seconds / 60));
+    return text;
+}
+
+namespace {
+
+std::string Printed(const char* format, double a, double b = 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+std::string PowerReadout(const Snapshot& s, double kelvinPerPower) {
+    if (s.history.size == 0) return "none yet";
+    const double power = s.history.At(s.history.size - 1).power;
+    std::string value = Printed("%.2f counts", power);
+    if (kelvinPerPower > 0) value += Printed(", %.1f K", power * kelvinPerPower);
+    return value;
+}
+
+std::string GainReadout(const ReceiverSet& r) {
+    if (std::isnan(r.gain_dB)) return "automatic";
+    std::string value = Printed("%.1f dB", r.gain_dB);
+    if (!r.tuner.empty()) value += " (" + r.tuner + ")";
+    if (r.correction_ppm != 0) value += Printed(" \u00b7 correction %+.1f ppm", r.correction_ppm);
+    if (r.biasTee) value += " \u00b7 bias tee on";
+    return value;
+}
+
+// The recording grows at its measured pace once a few seconds have shown it.
+std::string DiskReadout(const RunStatus& s, std::optional<double> freeBytes) {
+    if (!freeBytes) return "not known";
+    std::string value = SizeText(*freeBytes) + " free";
+    if (s.recording && s.elapsed_s >= 10 && s.recordingBytes > 0) {
+        const double perSecond = static_cast<double>(s.recordingBytes) / s.elapsed_s;
+        value += ", " + DurationText(*freeBytes / perSecond) + " at this rate";
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<ReadoutItem> ReadoutOf(const Snapshot& snapshot, double kelvinPerPower, std::optional<double> freeBytes) {
+    const RunStatus& s = snapshot.status;
+    std::vector<ReadoutItem> items;
+    items.push_back({"Power", PowerReadout(snapshot, kelvinPerPower)});
+    items.push_back({"Rate", RateText(s)});
+    items.push_back({"Lost", Printed("%.0f samples in %.0f gaps", static_cast<double>(s.samplesLost),
+                                     static_cast<double>(s.gaps))});
+    items.push_back({"ADC", Printed("RMS %.1f LSB, clipped %.3f %%", s.adcRms, 100 * s.clippedFraction)});
+    if (s.live) items.push_back({"Gain", GainReadout(s.receiver)});
+    items.push_back({"Recording", s.recording && !s.recordingPath.empty()
+                                      ? SizeText(static_cast<double>(s.recordingBytes))
+                                      : std::string("not recording")});
+    items.push_back({"Disk", DiskReadout(s, freeBytes)});
+    return items;
+}
+
 }  // namespace corvane::measure

@@ -1,7 +1,9 @@
 // What a run's status says to a person, the same in the window and on corvane-record's lines.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "measure/radiometer_run.h"
 
@@ -21,5 +23,17 @@ std::string SizeText(double bytes);
 // A warning when the ADC's level biases what is measured: an RMS outside about 5-20 LSB or any
 // clipping (8-bit quantisation and clipping bias total power and Y-factors). Empty when fine.
 std::string LevelWarningText(const RunStatus& status);
+
+// One line of the readout beside the charts: "Power", "1234.5 counts, 312.4 K".
+struct ReadoutItem {
+    std::string label, value;
+};
+// What was just measured and how the receiver and the disk stand: the last power (and in K
+// with a calibration, kelvinPerPower > 0), the rate, the samples lost, the ADC's level, the gain
+// set, the recording's size, and the free space with the time it lasts at the recording's pace
+// (freeBytes: nothing when not known).
+std::vector<ReadoutItem> ReadoutOf(const Snapshot& snapshot, double kelvinPerPower, std::optional<double> freeBytes);
+// "3 h 20 min", "45 min", "2.5 days".
+std::string DurationText(double seconds);
 
 }  // namespace corvane::measure

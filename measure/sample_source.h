@@ -44,6 +44,9 @@ public:
     // recording that does not say its centre gives NaN.
     virtual double SampleRate_Hz() const = 0;
     virtual double Centre_Hz() const = 0;
+    // The receiver's settings in force once started (a recording: what it was made with, where
+    // it says so; nothing otherwise).
+    virtual ReceiverSet Receiver() const { return {}; }
     // A recording says when it ended by reading nothing while AtEnd().
     virtual bool AtEnd() const { return false; }
     // A live source runs on the wall clock, so samples it never delivered are counted as lost;

@@ -5,11 +5,13 @@
 #include <SoapySDR/Formats.hpp>
 #include <SoapySDR/Logger.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
 #include "measure/measure_error.h"
+#include "measure/tuner_gains.h"
 
 namespace corvane::measure {
 
@@ -84,16 +86,10 @@ void SoapySource::Start(const SourceSettings& settings) {
             throw MeasureError("the device \"" + args_ + "\" cannot sample at " + Hz(settings.sampleRate_Hz) +
                                " Hz: it takes " + Ranges(rates));
         device_->setSampleRate(SOAPY_SDR_RX, 0, settings.sampleRate_Hz);
-        device_->setFrequency(SOAPY_SDR_RX, 0, settings.centre_Hz);
-        if (settings.correction_ppm != 0) device_->setFrequencyCorrection(SOAPY_SDR_RX, 0, settings.correction_ppm);
-        if (std::isnan(settings.gain_dB)) {
-            if (device_->hasGainMode(SOAPY_SDR_RX, 0)) device_->setGainMode(SOAPY_SDR_RX, 0, true);
-        } else {
-            if (device_->hasGainMode(SOAPY_SDR_RX, 0)) device_->setGainMode(SOAPY_SDR_RX, 0, false);
-            device_->setGain(SOAPY_SDR_RX, 0, settings.gain_dB);
-        }
+        SetReceiver(settings);
+        device_->setFrequency(SOAPY_SDR_RX, 0, TunedFor(settings.centre_Hz));
         rate_Hz_ = device_->getSampleRate(SOAPY_SDR_RX, 0);
-        centre_Hz_ = device_->getFrequency(SOAPY_SDR_RX, 0);
+        centre_Hz_ = device_->getFrequency(SOAPY_SDR_RX, 0) * tuningFactor_;  // what the sky gives there
         stream_ = device_->setupStream(SOAPY_SDR_RX, SOAPY_SDR_CF32);
         if (device_->activateStream(stream_) != 0)
             throw MeasureError("the device \"" + args_ + "\" does not start streaming");
@@ -106,10 +102,51 @@ void SoapySource::Start(const SourceSettings& settings) {
     }
 }
 
+// With the crystal fast by e, tuning to f receives f(1 + e): a device that cannot correct itself
+// is tuned to f / (1 + e).
+double SoapySource::TunedFor(double centre_Hz) const { return centre_Hz / tuningFactor_; }
+
+// The device's own gain range and step, its frequency correction (or a tuning offset where it
+// has none) and its "biastee" setting where it offers one.
+void SoapySource::SetReceiver(const SourceSettings& settings) {
+    if (!(std::abs(settings.correction_ppm) <= kMostCorrection_ppm))
+        throw MeasureError("a frequency correction of " + std::to_string(settings.correction_ppm) +
+                           " ppm is beyond the ±200 ppm of any working crystal");
+    receiver_ = ReceiverSet{};
+    const SoapySDR::Range range = device_->getGainRange(SOAPY_SDR_RX, 0);
+    if (range.step() > 0 && (range.maximum() - range.minimum()) / range.step() < 1000)
+        for (double g = range.minimum(); g <= range.maximum() + 1e-9; g += range.step())
+            receiver_.gainSteps_dB.push_back(g);
+    if (std::isnan(settings.gain_dB)) {
+        if (device_->hasGainMode(SOAPY_SDR_RX, 0)) device_->setGainMode(SOAPY_SDR_RX, 0, true);
+    } else {
+        // Refuses a gain outside the range; within it, a continuous range takes any gain.
+        const double inRange = NearestGainStep({range.minimum(), range.maximum()}, settings.gain_dB, "the device");
+        receiver_.gain_dB = receiver_.gainSteps_dB.empty()
+                                ? std::clamp(settings.gain_dB, range.minimum(), range.maximum())
+                                : NearestGainStep(receiver_.gainSteps_dB, settings.gain_dB, "the device");
+        (void)inRange;
+        if (device_->hasGainMode(SOAPY_SDR_RX, 0)) device_->setGainMode(SOAPY_SDR_RX, 0, false);
+        device_->setGain(SOAPY_SDR_RX, 0, receiver_.gain_dB);
+    }
+    receiver_.correction_ppm = settings.correction_ppm;
+    tuningFactor_ = 1;
+    if (device_->hasFrequencyCorrection(SOAPY_SDR_RX, 0))
+        device_->setFrequencyCorrection(SOAPY_SDR_RX, 0, settings.correction_ppm);
+    else
+        tuningFactor_ = 1 + settings.correction_ppm * 1e-6;
+    bool hasBiasTee = false;
+    for (const SoapySDR::ArgInfo& info : device_->getSettingInfo()) hasBiasTee = hasBiasTee || info.key == "biastee";
+    if (settings.biasTee && !hasBiasTee)
+        throw MeasureError("the device \"" + args_ + "\" offers no bias tee: untick it, or power the LNA otherwise");
+    if (hasBiasTee) device_->writeSetting("biastee", settings.biasTee ? "true" : "false");
+    receiver_.biasTee = settings.biasTee;
+}
+
 void SoapySource::Retune(double centre_Hz) {
     if (!device_) throw SourceLost(Describe() + " is not open");
     try {
-        device_->setFrequency(SOAPY_SDR_RX, 0, centre_Hz);
+        device_->setFrequency(SOAPY_SDR_RX, 0, TunedFor(centre_Hz));
     } catch (const std::exception& e) {
         throw SourceLost(Describe() + " did not retune: " + e.what());
     }

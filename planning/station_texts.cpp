@@ -151,6 +151,8 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.centre", "Centre (MHz)", ""},  // empty: the main window's frequency, or a replay's own
         {"radiometer.rate", "Sample rate (MS/s)", "2.4"},
         {"radiometer.gain", "Gain (dB)", ""},  // empty: automatic
+        {"radiometer.ppm", "Frequency correction (ppm)", "0"},
+        {"radiometer.biasTee", "Bias tee", "no"},
         {"radiometer.channels", "Channels", "4096"},
         {"radiometer.tau", "Integration (s)", "1"},
         {"radiometer.spectrum", "Spectrum average (s)", "10"},

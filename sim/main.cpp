@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "measure/measure_error.h"
+#include "measure/tuner_gains.h"
 #include "revision.h"
 #include "sim/rtl_tcp_server.h"
 
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
     app.add_option("--bandpass", s.sky.bandpass,
                    "a receiver's passband falling towards the edges, y = x + a x[n-1]: the a (0: flat)")
         ->check(CLI::Range(-0.9, 0.9));
+    app.add_option("--tuner", s.tunerType, "the tuner type its greeting names (1 E4000 ... 5 R820T, 6 R828D)")
+        ->capture_default_str();
+    app.add_option("--command-log", s.commandLog,
+                   "append each rtl_tcp command a client sends to this file, one a line");
     app.add_option("--stop-after", s.stopAfter, "stop after sending this many samples");
     app.add_option("--disconnect-at", s.disconnectAt_s, "drop the client once, this many seconds into the signal");
     app.add_option("--stall-at", s.stallAt_s,
@@ -72,6 +77,7 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : 2;
     }
     s.sky.gainDrift_perHour = drift_percent / 100.0;
+    s.gainCount = static_cast<std::uint32_t>(corvane::measure::RtlTunerGains_dB(s.tunerType).size());
     try {
         RtlTcpServer server(s);
         gServer = &server;

@@ -7,6 +7,8 @@
 
 #include <sys/socket.h>
 
+#include "measure/measure_error.h"
+
 namespace corvane::measure {
 
 using namespace std::chrono_literals;
@@ -26,7 +28,12 @@ RtlTcpServer::RtlTcpServer(SimulatorSettings settings)
     : settings_(std::move(settings)),
       listener_(ListenTcp(settings_.address, settings_.port)),
       port_(LocalPort(listener_)),
-      rate_(settings_.sky.sampleRate_Hz) {}
+      rate_(settings_.sky.sampleRate_Hz) {
+    if (!settings_.commandLog.empty()) {
+        log_.open(settings_.commandLog, std::ios::app);
+        if (!log_) throw MeasureError("cannot write the command log " + settings_.commandLog);
+    }
+}
 
 std::vector<rtltcp::CommandMessage> RtlTcpServer::Commands() const {
     std::lock_guard lock(mutex_);
@@ -48,6 +55,7 @@ void RtlTcpServer::Apply(const rtltcp::CommandMessage& command) {
     {
         std::lock_guard lock(mutex_);
         commands_.push_back(command);
+        if (log_.is_open()) log_ << rtltcp::CommandText(command) << std::endl;  // flushed: a test reads it live
     }
     // As rtl_tcp: a rate librtlsdr refuses leaves the old one.
     if (command.id == static_cast<std::uint8_t>(rtltcp::Command::kSampleRate) &&

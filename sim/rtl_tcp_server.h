@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct SimulatorSettings {
     std::size_t queueLimit = 500;  // buffers a slow client may fall behind before drops
     std::uint32_t tunerType = 5;   // R820T
     std::uint32_t gainCount = 29;
+    std::string commandLog;  // a file that gets each command as a line (CommandText); empty: none
 };
 
 class RtlTcpServer {
@@ -71,6 +73,7 @@ private:
     std::vector<std::uint8_t> pending_;  // a command's bytes still to come
     mutable std::mutex mutex_;
     std::vector<rtltcp::CommandMessage> commands_;
+    std::ofstream log_;
 };
 
 }  // namespace corvane::measure

@@ -1,6 +1,7 @@
 // The simulated sky as a SoapySDR device, "driver=corvanesim", so that the SoapySDR path is
 // measured through Soapy's own factory. Load it with SOAPY_SDR_PLUGIN_PATH set to its folder.
-// Arguments: rms (LSB per component, default 10) and seed.
+// Arguments: rms (LSB per component, default 10) and seed; biastee=yes offers a "biastee"
+// setting, as an RTL-SDR Blog V3 does (without it the device has none).
 #include <SoapySDR/Device.hpp>
 #include <SoapySDR/Formats.hpp>
 #include <SoapySDR/Registry.hpp>
@@ -37,6 +38,7 @@ public:
         // The UTC (s since 1970) the stream's first sample is taken at, as a device started by a
         // clock: the stream waits for it. Otherwise the first sample is taken as the stream starts.
         if (auto it = args.find("start_utc"); it != args.end()) startUtc_ = std::stod(it->second);
+        if (auto it = args.find("biastee"); it != args.end()) hasBiasTee_ = it->second == "yes";
     }
 
     std::string getDriverKey() const override { return "corvanesim"; }
@@ -65,7 +67,22 @@ public:
 
     bool hasGainMode(const int, const size_t) const override { return true; }
     void setGainMode(const int, const size_t, const bool) override {}
-    void setGain(const int, const size_t, const double) override {}
+    void setGain(const int, const size_t, const double gain) override { gain_ = gain; }
+    double getGain(const int, const size_t) const override { return gain_; }
+    // An R820T's span in tenths of a dB, as SoapyRTLSDR lists it.
+    SoapySDR::Range getGainRange(const int, const size_t) const override { return {0, 49.6, 0.1}; }
+
+    SoapySDR::ArgInfoList getSettingInfo() const override {
+        if (!hasBiasTee_) return {};
+        SoapySDR::ArgInfo info;
+        info.key = "biastee";
+        info.type = SoapySDR::ArgInfo::BOOL;
+        return {info};
+    }
+    void writeSetting(const std::string& key, const std::string& value) override {
+        if (key == "biastee" && hasBiasTee_) biasTee_ = value;
+    }
+    std::string readSetting(const std::string& key) const override { return key == "biastee" ? biasTee_ : ""; }
 
     SoapySDR::Stream* setupStream(const int direction, const std::string& format, const std::vector<size_t>&,
                                   const SoapySDR::Kwargs&) override {
@@ -114,6 +131,9 @@ private:
     double start_ = 0;
     std::optional<double> startUtc_;
     unsigned long long sent_ = 0;
+    double gain_ = 0;
+    bool hasBiasTee_ = false;
+    std::string biasTee_ = "false";
 };
 
 SoapySDR::KwargsList Find(const SoapySDR::Kwargs& args) {

@@ -82,6 +82,29 @@ try:
     code, said = sim.stop()
     check(code == 0 and "corvane-sim: sent" in said, "the simulator says what it sent: %r" % said)
 
+    # The receiver's controls through the protocol: the simulator logs each command as it came,
+    # and the recording says what was set (30 dB asked, the R820T's nearest step 29.7 dB set).
+    log = os.path.join(work, "commands.log")
+    sim = Sim("--rate", "1024000", "--command-log", log)
+    out = os.path.join(work, "controls")
+    r = record("--rtl-tcp", "127.0.0.1:%d" % sim.port, "--rate", "1.024", "--duration", "1", "--tau", "0.25",
+               "--gain", "30", "--ppm", "-3", "--bias-tee", "--out", out)
+    check(r.returncode == 0, "a run with gain, ppm and bias tee exits 0: %r" % r.stderr)
+    time.sleep(0.2)
+    commands = open(log).read().split("\n") if os.path.exists(log) else []
+    for sent in ["0x05 frequency_correction -3", "0x03 gain_mode 1", "0x04 gain 297", "0x0e bias_tee 1",
+                 "0x08 agc 0", "0x02 sample_rate 1024000"]:
+        check(sent in commands, "the server got %s: %r" % (sent, commands))
+    heads = [l for l in open(glob.glob(os.path.join(out, "*-power.csv"))[0]).read().split("\n") if l.startswith("#")] \
+        if glob.glob(os.path.join(out, "*-power.csv")) else []
+    for said in ["# gain_dB: 29.7", "# frequency_correction_ppm: -3.0", "# bias_tee: on"]:
+        check(said in heads, "the recording says %s: %r" % (said, heads))
+    # Refused before the device is touched, with the reason.
+    for args, why in [(["--gain", "60"], "outside the R820T's 0 to 49.6 dB"), (["--ppm", "250"], "radiometer.ppm")]:
+        r = record("--rtl-tcp", "127.0.0.1:%d" % sim.port, "--duration", "1", "--out", out, *args, timeout=20)
+        check(r.returncode in (1, 2) and why in r.stderr, "%s refused: %d %r" % (args, r.returncode, r.stderr))
+    sim.stop()
+
     # SIGTERM in the middle: exit 0 and every row written is whole.
     sim = Sim("--rate", "1024000")
     out = os.path.join(work, "term")

@@ -79,13 +79,14 @@ const Bytes kGreeting{'R', 'T', 'L', '0', 0, 0, 0, 5, 0, 0, 0, 29};  // R820T, 2
 
 TEST(RtlTcpClient, SpeaksRtlTcpsCommandsAndReassemblesOddPieces) {
     // rtl_tcp's command ids: 0x02 rate, 0x01 frequency, 0x05 correction, 0x08 AGC, 0x03 gain
-    // mode, 0x04 gain in tenths of a dB; each parameter a big-endian 32-bit word.
+    // mode, 0x04 gain in tenths of a dB, 0x0e bias tee; each parameter a big-endian 32-bit word.
     const Bytes expected{0x02, 0x00, 0x24, 0x9f, 0x00,   // 2 400 000 Hz
                          0x01, 0x54, 0xa9, 0xab, 0xf8,   // 1 420 405 752 Hz
                          0x05, 0xff, 0xff, 0xff, 0xfd,   // -3 ppm
                          0x08, 0x00, 0x00, 0x00, 0x00,   // the RTL2832's AGC off
                          0x03, 0x00, 0x00, 0x00, 0x01,   // manual gain
-                         0x04, 0x00, 0x00, 0x01, 0x92};  // 40.2 dB
+                         0x04, 0x00, 0x00, 0x01, 0x92,   // 40.2 dB
+                         0x0e, 0x00, 0x00, 0x00, 0x00};  // bias tee off: a server keeps the last client's
     ScriptedServer server(kGreeting, expected.size(), {{127, 128, 0}, {255, 0}, {1}});
     RtlTcpSource source("127.0.0.1", server.Port());
     SourceSettings settings;
@@ -117,12 +118,60 @@ TEST(RtlTcpClient, SpeaksRtlTcpsCommandsAndReassemblesOddPieces) {
 }
 
 TEST(RtlTcpClient, AutomaticGainSendsGainModeZero) {
-    ScriptedServer server(kGreeting, 20, {});
+    ScriptedServer server(kGreeting, 30, {});
     RtlTcpSource source("127.0.0.1", server.Port());
     source.Start(SourceSettings{});
     const Bytes& got = server.Received();
-    ASSERT_EQ(got.size(), 20u);
-    EXPECT_EQ(Bytes(got.begin() + 15, got.end()), (Bytes{0x03, 0, 0, 0, 0}));
+    ASSERT_EQ(got.size(), 30u);
+    EXPECT_EQ(Bytes(got.begin() + 20, got.begin() + 25), (Bytes{0x03, 0, 0, 0, 0}));
+    EXPECT_TRUE(std::isnan(source.Receiver().gain_dB));
+}
+
+// The greeting names the tuner, whose gain steps are fixed: a gain between steps is set to the
+// nearest, and the source says which; one outside them, or a correction no crystal needs, is
+// refused before any command reaches the device.
+TEST(RtlTcpClient, GainIsTheTunersNearestStep) {
+    struct Case {
+        std::uint8_t tuner;
+        double gain_dB, ppm;
+        std::uint32_t sentTenths;  // 0x04's parameter; 0 when refused
+        const char* refusal;
+    } const cases[] = {
+        {5, 30.0, 0, 297, nullptr},  // R820T: 29.7 is nearer than 32.8
+        {5, 49.6, 2, 496, nullptr},  // its top step
+        {1, 30.0, 0, 290, nullptr},  // E4000: 29.0
+        {5, 60.0, 0, 0, "a gain of 60 dB is outside the R820T's 0 to 49.6 dB"},
+        {1, -5.0, 0, 0, "a gain of -5 dB is outside the E4000's -1 to 42 dB"},
+        {5, 20.0, 250, 0, "beyond the ±200 ppm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain_dB);
+        Bytes greeting = kGreeting;
+        greeting[7] = c.tuner;
+        ScriptedServer server(greeting, 35, {});
+        RtlTcpSource source("127.0.0.1", server.Port());
+        SourceSettings settings;
+        settings.gain_dB = c.gain_dB;
+        settings.correction_ppm = c.ppm;
+        if (c.refusal) {
+            try {
+                source.Start(settings);
+                ADD_FAILURE() << "no refusal";
+            } catch (const MeasureError& e) {
+                EXPECT_NE(e.Message().find(c.refusal), std::string::npos) << e.Message();
+            }
+            source.Stop();
+            EXPECT_TRUE(server.Received().empty()) << "the device was touched before the refusal";
+            continue;
+        }
+        source.Start(settings);
+        EXPECT_NEAR(source.Receiver().gain_dB, c.sentTenths / 10.0, 1e-9);
+        const Bytes& got = server.Received();
+        ASSERT_EQ(got.size(), 35u);
+        const std::uint32_t tenths = (std::uint32_t(got[26]) << 24) | (got[27] << 16) | (got[28] << 8) | got[29];
+        EXPECT_EQ(got[25], 0x04);
+        EXPECT_EQ(tenths, c.sentTenths);
+    }
 }
 
 // What a user is told instead of a hang or a crash.

@@ -85,6 +85,45 @@ TEST(Soapy, ADeviceStringThatMatchesNothingSaysWhatThereIs) {
     }
 }
 
+// The device's gain range and step, its bias tee only where it offers one, and a correction it
+// cannot apply itself made by tuning off.
+TEST(Soapy, TheReceiversSettingsAsTheDeviceTakesThem) {
+    SourceSettings settings;
+    settings.sampleRate_Hz = 1e6;
+    settings.centre_Hz = 1420e6;
+    settings.gain_dB = 30.04;
+    settings.correction_ppm = 50;
+    settings.biasTee = true;
+    {
+        SoapySource source("driver=corvanesim,biastee=yes");
+        source.Start(settings);
+        EXPECT_NEAR(source.Receiver().gain_dB, 30.0, 1e-9);
+        EXPECT_TRUE(source.Receiver().biasTee);
+        EXPECT_EQ(source.Receiver().correction_ppm, 50);
+        EXPECT_NEAR(source.Centre_Hz(), 1420e6, 1e-3);  // the sky's frequency, not the tuning's
+        source.Stop();
+    }
+    const struct {
+        const char* device;
+        double gain_dB;
+        bool biasTee;
+        const char* refusal;
+    } refused[] = {
+        {"driver=corvanesim", 30, true, "offers no bias tee"},
+        {"driver=corvanesim,biastee=yes", 55, false, "a gain of 55 dB is outside the device's 0 to 49.6 dB"}};
+    for (const auto& r : refused) {
+        SoapySource source(r.device);
+        settings.gain_dB = r.gain_dB;
+        settings.biasTee = r.biasTee;
+        try {
+            source.Start(settings);
+            ADD_FAILURE() << r.device << ": no refusal";
+        } catch (const MeasureError& e) {
+            EXPECT_NE(e.Message().find(r.refusal), std::string::npos) << e.Message();
+        }
+    }
+}
+
 TEST(Soapy, ARateTheDeviceRefusesNamesItsRanges) {
     SoapySource source("driver=corvanesim");
     SourceSettings settings;

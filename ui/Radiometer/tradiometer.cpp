@@ -7,11 +7,14 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -26,6 +29,8 @@
 #include "measure/radiometer_texts.h"
 #include "measure/recording.h"
 #include "measure/run_texts.h"
+#include "measure/soapy_source.h"
+#include "measure/tuner_gains.h"
 #include "radiometer_charts.h"
 #include "revision.h"
 #include "ui_radiometer.h"
@@ -38,6 +43,10 @@ using namespace analysis;
 namespace {
 
 constexpr int kRefresh_ms = 50;  // twenty pictures a second
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 const std::pair<const char*, double> kSpans[] = {
     {"the last minute", 60}, {"the last 10 minutes", 600}, {"the last hour", 3600}, {"the whole run", 0}};
@@ -60,6 +69,7 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
                                                          {"radiometer.centre", ui_->Centre},
                                                          {"radiometer.rate", ui_->Rate},
                                                          {"radiometer.gain", ui_->Gain},
+                                                         {"radiometer.ppm", ui_->Ppm},
                                                          {"radiometer.tau", ui_->Tau},
                                                          {"radiometer.spectrum", ui_->Spectrum},
                                                          {"radiometer.switchBy", ui_->SwitchBy},
@@ -83,6 +93,10 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     ui_->SwitchBy->setPlaceholderText(tr("no switching"));
     ui_->ScanSource->setPlaceholderText(tr("the one transiting nearest the bump"));
     ui_->BrowsePower->hide();  // until there is a way to choose
+    ui_->GainSteps->setMenu(new QMenu(ui_->GainSteps));
+    ui_->FindDevices->setMenu(new QMenu(ui_->FindDevices));
+    // Until a device says its own, the steps of the tuner most dongles have.
+    ListGainSteps(RtlTunerGains_dB(5), tr("an R820T, the tuner of most RTL-SDR dongles"));
     charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart, ui_->Waterfall);
     marks_ = std::make_unique<LoadMarks>(
         ui_->MarkCold, ui_->MarkHot, ui_->CalibrationGuide,
@@ -183,6 +197,9 @@ void TRadiometer::ConnectInputs() {
             [this](const QString& text) { Store("radiometer.channels", text); });
     connect(ui_->Raw, &QCheckBox::toggled, this,
             [this](bool on) { Store("radiometer.raw", on ? QStringLiteral("yes") : QStringLiteral("no")); });
+    connect(ui_->BiasTee, &QCheckBox::toggled, this,
+            [this](bool on) { Store("radiometer.biasTee", on ? QStringLiteral("yes") : QStringLiteral("no")); });
+    connect(ui_->FindDevices->menu(), &QMenu::aboutToShow, this, &TRadiometer::ListDevices);
     connect(ui_->CarryCalibration, &QCheckBox::toggled, this, [this](bool on) {
         Store("radiometer.carryCalibration", on ? QStringLiteral("yes") : QStringLiteral("no"));
     });
@@ -232,9 +249,11 @@ void TRadiometer::LoadFromSetup() {
     ui_->Source->setCurrentText(text("radiometer.source"));
     ui_->Channels->setCurrentText(text("radiometer.channels"));
     ui_->Raw->setChecked(text("radiometer.raw") == "yes");
+    ui_->BiasTee->setChecked(text("radiometer.biasTee") == "yes");
     ui_->CarryCalibration->setChecked(text("radiometer.carryCalibration") == "yes");
     loading_ = false;
-    charts_->SetKelvinPerPower(CarriedKelvinPerPower(setup.tools));
+    kelvinPerPower_ = CarriedKelvinPerPower(setup.tools);
+    charts_->SetKelvinPerPower(kelvinPerPower_);
     ShowSourceKind();
     Recompute();
 }
@@ -305,7 +324,9 @@ void TRadiometer::StartRun() {
         return;
     }
     charts_->Clear();
-    charts_->SetKelvinPerPower(CarriedKelvinPerPower(setup.tools));
+    kelvinPerPower_ = CarriedKelvinPerPower(setup.tools);
+    charts_->SetKelvinPerPower(kelvinPerPower_);
+    readoutAt_s_ = -1;
     shown_.reset();
     ui_->Banner->hide();
     run_->Start();
@@ -593,6 +614,70 @@ void TRadiometer::ShowStatus(const Snapshot& s) {
     if (status.state == RunState::kFinished && !status.message.empty())
         line += " (" + QString::fromStdString(status.message) + ")";
     ui_->Status->setText(line + " \u00b7 " + QString::fromStdString(StatusText(status)));
+    ShowReadout(s);
+}
+
+// Once a second, and at the end: the free space is asked of the file system.
+void TRadiometer::ShowReadout(const Snapshot& s) {
+    const double now = SteadySeconds();
+    const bool ended = s.status.state == RunState::kFinished || s.status.state == RunState::kFailed;
+    if (!ended && readoutAt_s_ >= 0 && now - readoutAt_s_ < 1) return;
+    readoutAt_s_ = now;
+    std::optional<double> freeBytes;
+    std::error_code error;
+    const std::filesystem::path where = s.status.recordingPath.empty()
+                                            ? std::filesystem::path(ui_->Folder->placeholderText().toStdString())
+                                            : std::filesystem::path(s.status.recordingPath).parent_path();
+    for (std::filesystem::path p = where; !p.empty(); p = p.parent_path()) {
+        const auto space = std::filesystem::space(p, error);
+        if (!error) {
+            freeBytes = static_cast<double>(space.available);
+            break;
+        }
+        if (p == p.parent_path()) break;
+    }
+    QStringList cells;
+    for (const ReadoutItem& item : ReadoutOf(s, kelvinPerPower_, freeBytes))
+        cells << QStringLiteral("%1 <b>%2</b>")
+                     .arg(QString::fromStdString(item.label).toHtmlEscaped(),
+                          QString::fromStdString(item.value).toHtmlEscaped());
+    ui_->Readout->setText(cells.join(QStringLiteral(" &nbsp;\u00b7&nbsp; ")));
+    ui_->Readout->setAccessibleDescription(QTextDocumentFragment::fromHtml(ui_->Readout->text()).toPlainText());
+    ui_->Readout->show();
+    if (s.status.live && !s.status.receiver.gainSteps_dB.empty())
+        ListGainSteps(s.status.receiver.gainSteps_dB,
+                      QString::fromStdString(s.status.receiver.tuner.empty() ? "the device" : s.status.receiver.tuner));
+}
+
+// The gain steps offered beside the Gain field: the device's own once a run has met it.
+void TRadiometer::ListGainSteps(const std::vector<double>& steps_dB, const QString& device) {
+    QMenu* menu = ui_->GainSteps->menu();
+    if (menu->property("steps").toString() == device) return;
+    menu->setProperty("steps", device);
+    menu->clear();
+    menu->addAction(tr("automatic"), this, [this] { ui_->Gain->clear(); });
+    for (const double step : steps_dB) {
+        const QString text = QString::number(step, 'f', 1);
+        menu->addAction(text + " dB", this, [this, text] { ui_->Gain->setText(text); });
+    }
+    ui_->GainSteps->setToolTip(
+        tr("The gain steps of %1: %2").arg(device, QString::fromStdString(GainStepsText(steps_dB))));
+}
+
+// SoapySDR's devices attached now, each a choice that fills in the device's arguments.
+void TRadiometer::ListDevices() {
+    QMenu* menu = ui_->FindDevices->menu();
+    menu->clear();
+    const std::vector<std::string> devices = SoapyDevices();
+    if (devices.empty())
+        menu->addAction(tr("No SoapySDR device is attached (is its module installed?)"))->setEnabled(false);
+    for (const std::string& device : devices) {
+        // "driver=rtlsdr, label=..., serial=..." as arguments: the keys that pick this one device.
+        QStringList args;
+        for (const QString& pair : QString::fromStdString(device).split(QStringLiteral(", ")))
+            if (pair.startsWith(QStringLiteral("driver=")) || pair.startsWith(QStringLiteral("serial="))) args << pair;
+        menu->addAction(QString::fromStdString(device), this, [this, args] { ui_->Device->setText(args.join(',')); });
+    }
 }
 
 }  // namespace corvane

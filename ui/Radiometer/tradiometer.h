@@ -90,6 +90,9 @@ private:
     void ShowSourceKind();
     void ShowRawSize();
     void ShowStatus(const measure::Snapshot& snapshot);
+    void ShowReadout(const measure::Snapshot& snapshot);
+    void ListGainSteps(const std::vector<double>& steps_dB, const QString& device);
+    void ListDevices();
     void EnableInputs(bool enabled);
     void ShowProblems(const std::vector<TextProblem>& problems);
     void FollowSchedule();
@@ -125,6 +128,8 @@ private:
     std::string analysedPath_, analysedRun_;
     std::vector<float> frameTimes_;
     bool loading_ = false;
+    double kelvinPerPower_ = 0;  // the charts' and the readout's, when a calibration is carried
+    double readoutAt_s_ = -1;    // steady time the readout was last written
     bool liveRun_ = false;
 };
 
