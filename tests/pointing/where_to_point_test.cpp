@@ -28,7 +28,9 @@ double AzimuthDifference(double a, double b) { return std::remainder(a - b, 360.
 
 // A site at 52 N, 5 E, 50 m. The expected places are astropy 5.2.1's (AltAz without
 // refraction, its bundled IERS-B table), written by tests/pointing/astropy_azel.py: run it to
-// regenerate them. Within 0.01 deg on the sky.
+// regenerate them. Held to 0.001 deg on the sky (3.6"), where leaving out the annual
+// aberration (20") or the Sun's parallax would show; the Moon to 0.005 deg, for ERFA's
+// eraMoon98 series is not the ephemeris astropy uses (they differ by a few arcseconds).
 TEST(WhereToPoint, AgreesWithAstropy) {
     const Site site{52.0, 5.0, 50.0};
     struct Case {
@@ -36,6 +38,7 @@ TEST(WhereToPoint, AgreesWithAstropy) {
         SkyTarget target;
         const char* utc;
         double az, el;
+        double tolerance = 0.001;
     } cases[] = {
         {"Cas A", Calibrator::CasA, "2022-10-01T23:00:00Z", 325.93465, 81.21841},
         {"Cyg A", Calibrator::CygA, "2022-10-01T23:00:00Z", 279.41486, 48.05333},
@@ -46,17 +49,43 @@ TEST(WhereToPoint, AgreesWithAstropy) {
         {"Tau A", Icrs{83.6331, 22.0145}, "2022-06-21T03:30:00Z", 55.62869, 2.01599},
         {"l=30 b=0", Galactic{30, 0}, "2022-06-21T03:30:00Z", 230.39667, 23.53791},
         {"Sun", Body::Sun, "2022-10-01T11:00:00Z", 171.01178, 34.36591},
-        {"Moon", Body::Moon, "2022-10-01T11:00:00Z", 116.39748, -13.24177},
+        {"Moon", Body::Moon, "2022-10-01T11:00:00Z", 116.39748, -13.24177, 0.005},
         {"Sun", Body::Sun, "2022-06-21T09:00:00Z", 117.15449, 48.01100},
-        {"Moon", Body::Moon, "2022-06-21T09:00:00Z", 230.74439, 22.67337},
+        {"Moon", Body::Moon, "2022-06-21T09:00:00Z", 230.74439, 22.67337, 0.005},
     };
     for (const auto& c : cases) {
         const Position p = ApparentAzEl(c.target, site, Utc(c.utc));
         const double crossEl = CrossElevation_deg(AzimuthDifference(p.az_deg, c.az), c.el);
-        EXPECT_NEAR(crossEl, 0, 0.01) << c.name << " at " << c.utc << ": az " << p.az_deg << ", astropy " << c.az;
-        EXPECT_NEAR(p.el_deg, c.el, 0.01) << c.name << " at " << c.utc << ": el " << p.el_deg << ", astropy " << c.el;
+        EXPECT_NEAR(crossEl, 0, c.tolerance)
+            << c.name << " at " << c.utc << ": az " << p.az_deg << ", astropy " << c.az;
+        EXPECT_NEAR(p.el_deg, c.el, c.tolerance)
+            << c.name << " at " << c.utc << ": el " << p.el_deg << ", astropy " << c.el;
         EXPECT_GE(p.az_deg, 0);
         EXPECT_LT(p.az_deg, 360);
+    }
+}
+
+// Refraction for a radio wavelength in a standard atmosphere, against astropy's for the same
+// atmosphere (the second block the script prints). The bending grows from 0.016 deg at 48 deg
+// to 0.2 deg near the horizon; the azimuth does not change.
+TEST(WhereToPoint, RefractionRaisesTheElevationAsAstropyDoes) {
+    const Site site{52.0, 5.0, 50.0};
+    struct Case {
+        const char* name;
+        Calibrator source;
+        const char* utc;
+        double az, el;
+    } cases[] = {
+        {"Tau A", Calibrator::TauA, "2022-10-01T23:00:00Z", 80.99165, 21.26623},
+        {"Cyg A", Calibrator::CygA, "2022-10-01T23:00:00Z", 279.41486, 48.06927},
+        {"Tau A", Calibrator::TauA, "2022-06-21T03:30:00Z", 55.62869, 2.22954},
+        {"Cyg A", Calibrator::CygA, "2022-06-21T03:30:00Z", 249.04198, 68.60561},
+    };
+    for (const auto& c : cases) {
+        const Position p = ApparentAzEl(c.source, site, Utc(c.utc), Refraction::StandardAtmosphere);
+        const Position geometric = ApparentAzEl(c.source, site, Utc(c.utc), Refraction::None);
+        EXPECT_NEAR(p.el_deg, c.el, 0.001) << c.name << " at " << c.utc << ": el " << p.el_deg << ", astropy " << c.el;
+        EXPECT_NEAR(p.az_deg, geometric.az_deg, 1e-9) << c.name << " at " << c.utc;
     }
 }
 
