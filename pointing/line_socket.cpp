@@ -106,7 +106,7 @@ LineSocket::~LineSocket() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void LineSocket::WriteLine(std::string_view text) {
+void LineSocket::WriteLine(std::string_view text, std::chrono::milliseconds limit) {
     std::string line(text);
     line += '\n';
     std::size_t done = 0;
@@ -114,8 +114,8 @@ void LineSocket::WriteLine(std::string_view text) {
         const ssize_t n = ::send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (PollFor(fd_, POLLOUT, std::chrono::milliseconds(2000)) <= 0)
-                throw PointingError("the peer takes no more commands");
+            if (PollFor(fd_, POLLOUT, limit) <= 0)
+                throw PointingError("the command could not be sent within " + Ms(limit));
             continue;
         }
         if (n <= 0) throw PointingError(std::string("the connection is gone: ") + std::strerror(errno));

@@ -20,9 +20,9 @@ public:
     LineSocket& operator=(const LineSocket&) = delete;
     ~LineSocket();
 
-    // Sends the text and a newline; throws PointingError when the peer has gone. Never raises
-    // SIGPIPE.
-    void WriteLine(std::string_view text);
+    // Sends the text and a newline; throws PointingError when the peer has gone or takes
+    // nothing within the limit. Never raises SIGPIPE.
+    void WriteLine(std::string_view text, std::chrono::milliseconds limit);
     // The next line without its "\n" (and a "\r" before it). Throws PointingError when nothing
     // complete arrives within the limit, when the peer closes, or past 64 KiB without a newline.
     std::string ReadLine(std::chrono::milliseconds limit);

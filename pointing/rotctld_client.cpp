@@ -25,7 +25,7 @@ std::vector<std::string> RotctldClient::Exchange(std::string_view command, std::
     std::vector<std::string> answer;
     try {
         if (!socket_) socket_.emplace(host_, port_, timeout_);
-        socket_->WriteLine(command);
+        socket_->WriteLine(command, timeout_);
         for (;;) {
             answer.push_back(socket_->ReadLine(timeout_));
             // A report ends every answer early: `p` sends one in place of its two lines when
