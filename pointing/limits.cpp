@@ -31,10 +31,11 @@ bool RotatorReaches(const RotatorLimits& r, double az_deg) {
 }  // namespace
 
 bool AzimuthRange::Contains(double az_deg) const {
-    const double span = to_deg - from_deg;
-    if (span >= 360 - kSlack_deg) return true;
-    const double width = Wrapped360(span);
-    return Wrapped360(az_deg - from_deg) <= width + kSlack_deg || Wrapped360(az_deg - from_deg) >= 360 - kSlack_deg;
+    if (to_deg - from_deg >= 360 - kSlack_deg) return true;
+    // Both measured clockwise from the range's start: the azimuth lies within the range's width.
+    const double width = Wrapped360(to_deg - from_deg);
+    const double along = Wrapped360(az_deg - from_deg);
+    return along <= width + kSlack_deg || along >= 360 - kSlack_deg;
 }
 
 double MaskElevation(const std::vector<HorizonPoint>& mask, double az_deg) {
