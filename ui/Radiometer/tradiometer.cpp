@@ -271,12 +271,18 @@ void TRadiometer::ShowSourceKind() {
     for (QWidget* w : {static_cast<QWidget*>(ui_->Host), static_cast<QWidget*>(ui_->HostLabel),
                        static_cast<QWidget*>(ui_->Port), static_cast<QWidget*>(ui_->PortLabel)})
         w->setVisible(kind == kRtlTcp);
-    ui_->Device->setVisible(kind == kSoapy);
-    ui_->DeviceLabel->setVisible(kind == kSoapy);
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Device), static_cast<QWidget*>(ui_->DeviceLabel),
+                       static_cast<QWidget*>(ui_->FindDevices)})
+        w->setVisible(kind == kSoapy);
     for (QWidget* w : {static_cast<QWidget*>(ui_->Recording), static_cast<QWidget*>(ui_->RecordingLabel),
                        static_cast<QWidget*>(ui_->ReplayStart), static_cast<QWidget*>(ui_->ReplayStartLabel)})
         w->setVisible(kind == kRecording);
     ui_->Browse->setVisible(kind == kRecording && static_cast<bool>(chooseRecording_));
+    // A recording holds what its receiver was set to.
+    for (QWidget* w : {static_cast<QWidget*>(ui_->Ppm), static_cast<QWidget*>(ui_->PpmLabel),
+                       static_cast<QWidget*>(ui_->PpmUnit), static_cast<QWidget*>(ui_->BiasTee),
+                       static_cast<QWidget*>(ui_->GainSteps)})
+        w->setVisible(kind != kRecording);
 }
 
 void TRadiometer::ShowRawSize() {

@@ -1,0 +1,129 @@
+// The Radiometer's receiver controls offscreen: the frequency correction, the gain's steps and
+// the bias tee reach the device through rtl_tcp as the protocol defines them, SoapySDR's devices
+// are found to pick from, bad values are named before anything starts, and the readout says what
+// the receiver was set to.
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QtTest>
+#include <thread>
+
+#include "reference_station.h"
+#include "sim/rtl_tcp_server.h"
+#include "tmainform.h"
+#include "tradiometer.h"
+#include "ui_radiometer.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+QAction* ActionNamed(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text().contains(text)) return a;
+    return nullptr;
+}
+
+bool Received(const measure::RtlTcpServer& server, measure::rtltcp::Command id, std::int32_t parameter) {
+    for (const auto& c : server.Commands())
+        if (c.id == static_cast<std::uint8_t>(id) && static_cast<std::int32_t>(c.parameter) == parameter) return true;
+    return false;
+}
+
+}  // namespace
+
+class RadiometerReceiverTest : public QObject {
+    Q_OBJECT
+
+    RecordingErrors errors;
+    RecordingNotices notices;
+    ScriptedFileDialogs files;
+    std::unique_ptr<TMainWindow> window;
+
+    TRadiometer& Radiometer() { return window->Radiometer(); }
+    static void Type(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() {
+        window = ReferenceStationWindow(errors, notices, &files);
+        QVERIFY(window);
+    }
+
+    void theControlsReachTheDeviceAndTheReadoutSaysWhatWasSet() {
+        measure::SimulatorSettings sky;
+        sky.sky.sampleRate_Hz = 1.024e6;
+        sky.port = 0;
+        measure::RtlTcpServer server(sky);
+        std::thread serving([&] { server.Run(); });
+        const QString folder = QDir::temp().filePath("corvane-receiver-test");
+        QDir(folder).removeRecursively();
+
+        auto& f = Radiometer().Form();
+        Type(f.Port, QString::number(server.Port()));
+        Type(f.Rate, "1.024");
+        Type(f.Tau, "0.1");
+        Type(f.Folder, folder);
+        Type(f.Ppm, "-3");
+        QAction* step = ActionNamed(f.GainSteps->menu(), "29.7 dB");  // an R820T's until a device says
+        QVERIFY(step);
+        step->trigger();
+        QCOMPARE(f.Gain->text(), QStringLiteral("29.7"));
+        f.BiasTee->setChecked(true);
+        const Setup setup = window->CurrentSetup();
+        QCOMPARE(setup.tools.at("radiometer.ppm"), std::string("-3"));
+        QCOMPARE(setup.tools.at("radiometer.gain"), std::string("29.7"));
+        QCOMPARE(setup.tools.at("radiometer.biasTee"), std::string("yes"));
+
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QVERIFY(Radiometer().Running());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.Readout->isHidden() && f.Readout->text().contains("29.7 dB (R820T)"), 20000);
+        QVERIFY2(f.Readout->text().contains("correction -3.0 ppm") && f.Readout->text().contains("bias tee on"),
+                 qPrintable(f.Readout->text()));
+        QVERIFY2(f.Readout->text().contains("free"), qPrintable(f.Readout->text()));
+        QVERIFY(f.Readout->accessibleDescription().contains("Gain 29.7 dB"));
+        QTest::mouseClick(f.Stop, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
+        using measure::rtltcp::Command;
+        QVERIFY(Received(server, Command::kFrequencyCorrection, -3));
+        QVERIFY(Received(server, Command::kGainMode, 1));
+        QVERIFY(Received(server, Command::kGain, 297));
+        QVERIFY(Received(server, Command::kBiasTee, 1));
+        server.RequestStop();
+        serving.join();
+        QDir(folder).removeRecursively();
+    }
+
+    void badReceiverValuesAreNamedAndNothingStarts() {
+        auto& f = Radiometer().Form();
+        Type(f.Ppm, "300");
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QVERIFY(!Radiometer().Running());
+        QVERIFY2(f.Problems->text().contains("Frequency correction (ppm): \"300\""), qPrintable(f.Problems->text()));
+    }
+
+    // SoapySDR's devices as its modules find them (the simulated receiver's among them), each a
+    // choice that fills in the arguments that pick it.
+    void findListsTheSoapyDevicesToPickFrom() {
+        auto& f = Radiometer().Form();
+        QMenu* menu = f.FindDevices->menu();
+        QVERIFY(menu);
+        emit menu->aboutToShow();
+        QAction* sim = ActionNamed(menu, "driver=corvanesim");
+        QVERIFY2(sim, qPrintable(menu->actions().isEmpty() ? QString("none") : menu->actions().first()->text()));
+        sim->trigger();
+        QCOMPARE(f.Device->text(), QStringLiteral("driver=corvanesim"));
+        QCOMPARE(window->CurrentSetup().tools.at("radiometer.device"), std::string("driver=corvanesim"));
+    }
+};
+
+QTEST_MAIN(RadiometerReceiverTest)
+#include "radiometer_receiver_test.moc"
