@@ -105,9 +105,7 @@ RadiometerPlan RadiometerOf(const ToolTexts& texts, const std::string& mainFrequ
     const std::string biasTee = text("radiometer.biasTee");
     if (biasTee != "yes" && biasTee != "no")
         r.Problem("radiometer.biasTee", "\"" + biasTee + "\" is neither yes nor no");
-    run.source.biasTee = biasTee == "yes";
-    if (run.source.biasTee && plan.source == kRecording)
-        r.Problem("radiometer.biasTee", "a recording has no bias tee to switch on: untick it to replay");
+    run.source.biasTee = biasTee == "yes" && plan.source != kRecording;  // a recording has no receiver to power
     const double channels =
         r.Within("radiometer.channels", 256, 65536, 4096, "a number of channels from 256 to 65 536");
     run.channels = static_cast<std::size_t>(std::llround(channels));
