@@ -170,6 +170,8 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.lineFree", "Line-free velocities (km/s)", ""},  // "-300..-150; 150..300"; empty: no line
         {"radiometer.lineOrder", "Baseline order", "1"},
         {"radiometer.pointing", "Pointing (RA Dec, deg)", ""},  // J2000, for the LSRK correction
+        {"radiometer.dishAz", "Dish azimuth (deg)", "180"},     // where a fixed dish looks
+        {"radiometer.dishEl", "Dish elevation (deg)", "45"},
         // The last calibration, as the recordings' headers say it, and its kelvin per unit of power.
         {"radiometer.calibration", "Calibration", ""},
         {"radiometer.kelvinPerPower", "Kelvin per unit of power", ""},

@@ -133,6 +133,26 @@ Position ApparentAzEl(const SkyTarget& target, const Site& site, double utc_s, R
         target);
 }
 
+SkySeen SkyAt(const Position& azEl, const Site& site, double utc_s, Refraction refraction) {
+    CheckSite(site);
+    if (!std::isfinite(utc_s) || !std::isfinite(azEl.az_deg) || !(std::fabs(azEl.el_deg) <= 90))
+        throw PointingError("an azimuth, an elevation from -90 to 90 deg and a moment are needed");
+    const double days = std::floor(utc_s / 86400);
+    const double utc1 = kUnixEpochJd + days, utc2 = (utc_s - days * 86400) / 86400;
+    const Weather w = WeatherFor(site, refraction);
+    double ra = 0, dec = 0;
+    const int status = eraAtoc13("A", azEl.az_deg * kDegree, (90 - azEl.el_deg) * kDegree, utc1, utc2, 0,
+                                 site.longitude_deg * kDegree, site.latitude_deg * kDegree, site.height_m, 0, 0,
+                                 w.pressure_hPa, w.temperature_C, w.humidity, kRadioWavelength_um, &ra, &dec);
+    if (status < 0) throw PointingError("ERFA cannot take the moment given (no such UTC date)");
+    SkySeen seen;
+    seen.icrs = {eraAnp(ra) / kDegree, dec / kDegree};
+    double l = 0, b = 0;
+    eraIcrs2g(ra, dec, &l, &b);
+    seen.galactic = {eraAnp(l) / kDegree, b / kDegree};
+    return seen;
+}
+
 double CrossElevation_deg(double deltaAz_deg, double el_deg) {
     double d = std::fmod(deltaAz_deg, 360.0);
     if (d > 180) d -= 360;

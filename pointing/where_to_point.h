@@ -32,6 +32,15 @@ enum class Refraction {
 Position ApparentAzEl(const SkyTarget& target, const Site& site, double utc_s,
                       Refraction refraction = Refraction::None);
 
+// What a fixed dish sees: the place on the sky at an azimuth and elevation (observed, with the
+// same refraction choice) for the site and moment, in ICRS and Galactic coordinates. The inverse
+// of ApparentAzEl for a fixed source. Throws PointingError as it does.
+struct SkySeen {
+    Icrs icrs;
+    Galactic galactic;
+};
+SkySeen SkyAt(const Position& azEl, const Site& site, double utc_s, Refraction refraction = Refraction::None);
+
 // The offset on the sky of an azimuth difference at an elevation: Δaz·cos(el), with Δaz taken
 // the short way round (-180..180).
 double CrossElevation_deg(double deltaAz_deg, double el_deg);

@@ -65,6 +65,32 @@ TEST(WhereToPoint, AgreesWithAstropy) {
     }
 }
 
+// A fixed dish at astropy's az/el of a source sees that source: the inverse, against the same
+// independent places (to 0.001 deg on the sky); and its Galactic coordinates where they are given.
+TEST(WhereToPoint, AFixedDishSeesWhatAstropyPutsThere) {
+    const Site site{52.0, 5.0, 50.0};
+    struct Case {
+        const char* name;
+        const char* utc;
+        Position azEl;
+        Icrs icrs;
+    } cases[] = {
+        {"Cas A", "2022-06-21T03:30:00Z", {53.56517, 74.70365}, {350.8500, 58.8150}},
+        {"Cyg A", "2022-06-21T03:30:00Z", {249.04198, 68.59866}, {299.8682, 40.7339}},
+        {"Tau A", "2022-06-21T03:30:00Z", {55.62869, 2.01599}, {83.6331, 22.0145}},
+    };
+    for (const auto& c : cases) {
+        const SkySeen seen = SkyAt(c.azEl, site, Utc(c.utc));
+        const double dRa = std::remainder(seen.icrs.ra_deg - c.icrs.ra_deg, 360.0);
+        EXPECT_NEAR(dRa * std::cos(c.icrs.dec_deg * 3.14159265358979 / 180), 0, 0.001) << c.name;
+        EXPECT_NEAR(seen.icrs.dec_deg, c.icrs.dec_deg, 0.001) << c.name;
+    }
+    const SkySeen strip = SkyAt({259.58457, 4.79221}, site, Utc("2022-10-01T23:00:00Z"));
+    EXPECT_NEAR(std::remainder(strip.galactic.l_deg - 30, 360.0), 0, 0.001);
+    EXPECT_NEAR(strip.galactic.b_deg, 0, 0.001);
+    EXPECT_THROW(SkyAt({0, 95}, site, 1.6e9), PointingError);
+}
+
 // Refraction for a radio wavelength in a standard atmosphere, against astropy's for the same
 // atmosphere (the second block the script prints). The bending grows from 0.016 deg at 48 deg
 // to 0.2 deg near the horizon; the azimuth does not change.

@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QtTest>
 #include <thread>
 
+#include "planning/station_texts.h"
 #include "reference_station.h"
 #include "sim/rtl_tcp_server.h"
 #include "tmainform.h"
@@ -108,6 +110,25 @@ private slots:
         QTest::mouseClick(f.Start, Qt::LeftButton);
         QVERIFY(!Radiometer().Running());
         QVERIFY2(f.Problems->text().contains("Frequency correction (ppm): \"300\""), qPrintable(f.Problems->text()));
+    }
+
+    // A dish at the zenith sees the declination of its latitude (within the precession since
+    // J2000's equator), and that place becomes the pointing for the line's LSRK correction.
+    void aFixedDishSaysWhatItSeesAndItBecomesThePointing() {
+        auto& f = Radiometer().Form();
+        Type(f.DishAz, "0");
+        Type(f.DishEl, "90");
+        std::vector<TextProblem> ignored;
+        const double latitude = PlannerOf(window->CurrentSetup().tools, ignored).site.latitude_deg;
+        const QRegularExpressionMatch dec = QRegularExpression("Dec (-?[0-9.]+)°").match(f.DishSees->text());
+        QVERIFY2(dec.hasMatch(), qPrintable(f.DishSees->text()));
+        QVERIFY(std::fabs(dec.captured(1).toDouble() - latitude) < 0.5);
+        QVERIFY(f.DishSees->text().contains("Galactic"));
+        QTest::mouseClick(f.UseDishPointing, Qt::LeftButton);
+        QVERIFY(f.Pointing->text().contains(' '));
+        QCOMPARE(window->CurrentSetup().tools.at("radiometer.pointing"), f.Pointing->text().toStdString());
+        Type(f.DishEl, "95");
+        QVERIFY(!f.UseDishPointing->isEnabled());
     }
 
     // SoapySDR's devices as its modules find them (the simulated receiver's among them), each a

@@ -31,6 +31,7 @@
 #include "measure/run_texts.h"
 #include "measure/soapy_source.h"
 #include "measure/tuner_gains.h"
+#include "pointing/where_to_point.h"
 #include "radiometer_charts.h"
 #include "revision.h"
 #include "ui_radiometer.h"
@@ -83,7 +84,9 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
                                                          {"radiometer.scanSource", ui_->ScanSource},
                                                          {"radiometer.lineFree", ui_->LineFree},
                                                          {"radiometer.lineOrder", ui_->LineOrder},
-                                                         {"radiometer.pointing", ui_->Pointing}};
+                                                         {"radiometer.pointing", ui_->Pointing},
+                                                         {"radiometer.dishAz", ui_->DishAz},
+                                                         {"radiometer.dishEl", ui_->DishEl}};
     for (const auto& [key, edit] : fields) edits_[key] = edit;
     ui_->Source->addItems({kRtlTcp, kSoapy, kRecording});
     for (int n = 256; n <= 65536; n *= 2) ui_->Channels->addItem(QString::number(n));
@@ -115,6 +118,10 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     connect(scheduleTimer_, &QTimer::timeout, this, &TRadiometer::FollowSchedule);
     ConnectInputs();
     LoadFromSetup();
+    auto* dishTimer = new QTimer(this);  // the sky turns under a fixed dish
+    dishTimer->setInterval(1000);
+    connect(dishTimer, &QTimer::timeout, this, &TRadiometer::ShowDishSees);
+    dishTimer->start();
 }
 
 TRadiometer::~TRadiometer() = default;
@@ -200,6 +207,13 @@ void TRadiometer::ConnectInputs() {
     connect(ui_->BiasTee, &QCheckBox::toggled, this,
             [this](bool on) { Store("radiometer.biasTee", on ? QStringLiteral("yes") : QStringLiteral("no")); });
     connect(ui_->FindDevices->menu(), &QMenu::aboutToShow, this, &TRadiometer::ListDevices);
+    for (QLineEdit* dish : {ui_->DishAz, ui_->DishEl})
+        connect(dish, &QLineEdit::textChanged, this, &TRadiometer::ShowDishSees);
+    connect(ui_->UseDishPointing, &QPushButton::clicked, this, [this] {
+        if (dishSees_)
+            ui_->Pointing->setText(
+                QStringLiteral("%1 %2").arg(dishSees_->first, 0, 'f', 3).arg(dishSees_->second, 0, 'f', 3));
+    });
     connect(ui_->CarryCalibration, &QCheckBox::toggled, this, [this](bool on) {
         Store("radiometer.carryCalibration", on ? QStringLiteral("yes") : QStringLiteral("no"));
     });
@@ -279,9 +293,9 @@ void TRadiometer::ShowSourceKind() {
         w->setVisible(kind == kRecording);
     ui_->Browse->setVisible(kind == kRecording && static_cast<bool>(chooseRecording_));
     // A recording holds what its receiver was set to.
-    for (QWidget* w : {static_cast<QWidget*>(ui_->Ppm), static_cast<QWidget*>(ui_->PpmLabel),
-                       static_cast<QWidget*>(ui_->PpmUnit), static_cast<QWidget*>(ui_->BiasTee),
-                       static_cast<QWidget*>(ui_->GainSteps)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_->Ppm), static_cast<QWidget*>(ui_->PpmLabel), static_cast<QWidget*>(ui_->PpmUnit),
+          static_cast<QWidget*>(ui_->BiasTee), static_cast<QWidget*>(ui_->GainSteps)})
         w->setVisible(kind != kRecording);
 }
 
@@ -668,6 +682,33 @@ void TRadiometer::ListGainSteps(const std::vector<double>& steps_dB, const QStri
     }
     ui_->GainSteps->setToolTip(
         tr("The gain steps of %1: %2").arg(device, QString::fromStdString(GainStepsText(steps_dB))));
+}
+
+// RA/Dec and l/b under a fixed dish's beam at this moment, at the Planner's site.
+void TRadiometer::ShowDishSees() {
+    dishSees_.reset();
+    const auto az = DecimalNumber(ui_->DishAz->text().toStdString());
+    const auto el = DecimalNumber(ui_->DishEl->text().toStdString());
+    QString text = tr("Give the dish's azimuth and an elevation from 0 to 90 deg.");
+    if (az && el && *el >= 0 && *el <= 90) {
+        std::vector<TextProblem> ignored;
+        const PlannerSettings planner = PlannerOf(link_.setup().tools, ignored);
+        try {
+            const double now = UtcNow_s();
+            const pointing::SkySeen seen = pointing::SkyAt({*az, *el}, planner.site, now);
+            dishSees_ = {seen.icrs.ra_deg, seen.icrs.dec_deg};
+            text = tr("RA %1° Dec %2° (ICRS)\nl %3° b %4° (Galactic)\nat %5 UTC")
+                       .arg(seen.icrs.ra_deg, 0, 'f', 2)
+                       .arg(seen.icrs.dec_deg, 0, 'f', 2)
+                       .arg(seen.galactic.l_deg, 0, 'f', 2)
+                       .arg(seen.galactic.b_deg, 0, 'f', 2)
+                       .arg(QString::fromStdString(FormatUtc(now, 0).substr(11, 8)));
+        } catch (const Exception& e) {
+            text = QString::fromStdString(e.Message());
+        }
+    }
+    ui_->DishSees->setText(text);
+    ui_->UseDishPointing->setEnabled(dishSees_.has_value());
 }
 
 // SoapySDR's devices attached now, each a choice that fills in the device's arguments.

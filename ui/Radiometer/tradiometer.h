@@ -93,6 +93,7 @@ private:
     void ShowReadout(const measure::Snapshot& snapshot);
     void ListGainSteps(const std::vector<double>& steps_dB, const QString& device);
     void ListDevices();
+    void ShowDishSees();
     void EnableInputs(bool enabled);
     void ShowProblems(const std::vector<TextProblem>& problems);
     void FollowSchedule();
@@ -128,8 +129,9 @@ private:
     std::string analysedPath_, analysedRun_;
     std::vector<float> frameTimes_;
     bool loading_ = false;
-    double kelvinPerPower_ = 0;  // the charts' and the readout's, when a calibration is carried
-    double readoutAt_s_ = -1;    // steady time the readout was last written
+    double kelvinPerPower_ = 0;                          // the charts' and the readout's, when a calibration is carried
+    double readoutAt_s_ = -1;                            // steady time the readout was last written
+    std::optional<std::pair<double, double>> dishSees_;  // RA, Dec (deg) a fixed dish sees now
     bool liveRun_ = false;
 };
 
