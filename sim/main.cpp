@@ -7,14 +7,19 @@
 // Exit status: 0 after a stop (SIGINT, SIGTERM or --stop-after), 1 when it cannot listen, 2 on
 // bad usage.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "measure/measure_error.h"
 #include "measure/tuner_gains.h"
 #include "revision.h"
+#include "sim/pointed_sky.h"
 #include "sim/rtl_tcp_server.h"
 
 namespace {
@@ -27,10 +32,31 @@ void OnSignal(int) {
     if (gServer) gServer->RequestStop();
 }
 
+// "A,B" or "A,B,C" as numbers; false when it is not.
+bool Numbers(const std::string& text, std::vector<double>& out, std::size_t count) {
+    out.clear();
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        try {
+            std::size_t used = 0;
+            const std::string part = text.substr(at, comma - at);
+            out.push_back(std::stod(part, &used));
+            if (used != part.size()) return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+        at = comma + 1;
+    }
+    return out.size() == count && std::all_of(out.begin(), out.end(), [](double x) { return std::isfinite(x); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     SimulatorSettings s;
+    PointedSkySettings pointed;
+    std::string rotator, pointingError, site;
     CLI::App app{"A simulated receiver behind the rtl_tcp protocol, for tests and demonstrations without hardware.",
                  "corvane-sim"};
     app.set_version_flag("--version", std::string("corvane-sim ") + corvane::kVersion);
@@ -71,14 +97,58 @@ int main(int argc, char** argv) {
                    "stop sending once, this many seconds into the signal, and hold the connection");
     app.add_option("--queue", s.queueLimit, "buffers a slow client may fall behind before the oldest are dropped")
         ->capture_default_str();
+    app.add_option("--rotator", rotator,
+                   "HOST:PORT of the rotctld the observing program commands: the sky answers where it points "
+                   "(the Sun, the Moon, the calibrators and the Galactic plane through a Gaussian beam)");
+    app.add_option("--site", site, "LAT,LON,HEIGHT of the dish for --rotator (deg north, deg east, m)");
+    app.add_option("--pointing-error", pointingError,
+                   "DAZ,DEL: the beam looks this far (deg) from where the rotator reports, in azimuth and elevation");
+    app.add_option("--collimation", pointed.collimation_deg, "a collimation error across the elevation axis, deg");
+    app.add_option("--dish", pointed.dish_m, "the dish's diameter for --rotator, m")->capture_default_str();
+    app.add_option("--hpbw", pointed.hpbw_deg, "the beam's FWHM, deg (default 1.2 lambda/D)");
+    app.add_option("--tsys", pointed.tsys_K, "the system temperature the sky's rise is over, K")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
     s.sky.gainDrift_perHour = drift_percent / 100.0;
+    std::vector<double> numbers;
+    if (!pointingError.empty()) {
+        if (!Numbers(pointingError, numbers, 2)) {
+            std::cerr << "corvane-sim: --pointing-error \"" << pointingError << "\" is not DAZ,DEL in degrees\n";
+            return 2;
+        }
+        pointed.azError_deg = numbers[0];
+        pointed.elError_deg = numbers[1];
+    }
+    if (!site.empty()) {
+        if (!Numbers(site, numbers, 3) || std::fabs(numbers[0]) > 90 || std::fabs(numbers[1]) > 180) {
+            std::cerr << "corvane-sim: --site \"" << site << "\" is not LAT,LON,HEIGHT (deg, deg, m)\n";
+            return 2;
+        }
+        pointed.site = {numbers[0], numbers[1], numbers[2]};
+    }
     s.gainCount = static_cast<std::uint32_t>(corvane::measure::RtlTunerGains_dB(s.tunerType).size());
     try {
+        std::unique_ptr<PointedSky> sky;
+        if (!rotator.empty()) {
+            const auto colon = rotator.rfind(':');
+            pointed.rotatorHost = rotator.substr(0, colon);
+            if (colon != std::string::npos) {
+                if (!Numbers(rotator.substr(colon + 1), numbers, 1) || numbers[0] < 1 || numbers[0] > 65535) {
+                    std::cerr << "corvane-sim: --rotator \"" << rotator << "\" is not HOST:PORT\n";
+                    return 2;
+                }
+                pointed.rotatorPort = static_cast<std::uint16_t>(numbers[0]);
+            }
+            sky = std::make_unique<PointedSky>(pointed);
+            s.sky.pointedRise = [sky = sky.get()] { return sky->Rise(); };
+            std::cout << "corvane-sim: the sky follows the rotator at " << rotator << ", beam " << sky->Hpbw_deg()
+                      << " deg" << std::endl;
+        }
         RtlTcpServer server(s);
         gServer = &server;
         std::signal(SIGINT, OnSignal);

@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct SimulatedSky {
     // sqrt(1 + a^2), whose gain is (1 + a^2 + 2a cos(2 pi f/fs)) / (1 + a^2) at f from the centre.
     double bandpass = 0.0;
     std::uint64_t seed = 1;
+    // A sky that answers the pointing: its rise over the cold level now (1 = doubles), read as
+    // the stream goes. Empty: none.
+    std::function<double()> pointedRise;
 };
 
 class SignalGenerator {
