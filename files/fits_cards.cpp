@@ -122,7 +122,9 @@ void CheckWorldCoordinates(const std::vector<long>& naxes, const HeaderCards& ca
         if (status != 0 || stat != 0) {
             std::string where;
             for (double p : pixel) where += (where.empty() ? "" : ", ") + FitsReal(p);
-            throw FitsError("The pixel (" + where + ") has no world coordinates in this projection");
+            throw FitsError("The pixel at (" + where +
+                            "), counted from 1, has no world coordinates in this projection: the image reaches "
+                            "beyond what the projection can show");
         }
     }
 }

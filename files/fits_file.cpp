@@ -48,7 +48,10 @@ FileUnderway::FileUnderway(const std::string& path) : path_(path) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         throw FitsError("The folder \"" + folder.string() + "\" does not exist");
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        throw FitsError("The folder \"" + folder.string() + "\" cannot be written to");
     temporary_ = TemporaryNameBeside(destination);
+    ffcmsg();  // CFITSIO's messages from here on are about this file
     int status = 0;
     // fits_create_diskfile takes the name as it is, without CFITSIO's extended syntax, so a
     // name holding brackets or "mem://" is still a plain file name.
