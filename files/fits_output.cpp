@@ -110,7 +110,7 @@ void WriteImage(FileUnderway& file, const std::vector<long>& naxes, const Header
     file.WriteProvenance(observation.history);
     // Unsampled pixels are IEEE NaN, the undefined value of floating-point images (FITS
     // Standard 4.0 §5.3); no BLANK keyword is used.
-    std::vector<double> data(values);
+    std::vector<double> data(values);  // CFITSIO takes the array as non-const
     ffpprd(file.Handle(), 1, 1, static_cast<LONGLONG>(data.size()), data.data(), &status);
     file.Check(status, "Writing the pixels");
 }
@@ -238,6 +238,7 @@ void WritePowerRowsFits(const std::string& path, const PowerRowsTable& table) {
         Require(!table.rows.empty(), "The table has no rows");
         CheckUnit("The power's unit", table.powerUnit);
         fits::CheckHeaderText("The power's unit", table.powerUnit);
+        Require(table.powerUnit.size() <= 68, "The power's unit is longer than the 68 characters a card holds");
         // The times' texts are made before the file, so a bad time refuses the whole table.
         std::vector<std::string> iso;
         std::vector<double> mjd;
