@@ -19,7 +19,7 @@ std::string TemporaryNameBeside(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
     std::filesystem::path name =
         path.parent_path() /
-        ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".part");
+        ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp");
     std::string text = name.string();
     // CFITSIO reads a leading "!" as "overwrite"; a relative name is made explicit instead.
     if (!text.empty() && text.front() == '!') text = "./" + text;

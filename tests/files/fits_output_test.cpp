@@ -68,7 +68,7 @@ protected:
 struct RefusedCase {
     const char* name;
     std::function<void(const std::string& path)> write;
-    const char* reason;  // a part of the message
+    const char* reason;  // words the message must hold
 };
 
 TEST_F(FitsOutput, RefusesBadProductsAndLeavesTheOldFileAsItWas) {
