@@ -12,16 +12,23 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
+#include "analysis/pointing_recording.h"
 #include "analysis/utc_time.h"
 #include "files/setup_file.h"
 #include "measure/measure_error.h"
 #include "measure/radiometer_texts.h"
 #include "measure/recording.h"
 #include "measure/run_texts.h"
+#include "pointing/observation.h"
+#include "pointing/pointing_texts.h"
+#include "pointing/sky_target_text.h"
 #include "revision.h"
 
 namespace {
@@ -41,9 +48,9 @@ std::string StatusLine(const RunStatus& s) { return FormatUtc(UtcNow_s(), 0) + "
 
 struct Options {
     std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, ppm, tau, channels, spectrum, out, switchBy,
-        switchEvery, start;
+        switchEvery, start, rotator, track, cross, site, scanHalfLength, sunRadius, minEl;
     double duration = 0, statusEvery = 60;
-    bool raw = false, biasTee = false;
+    bool raw = false, biasTee = false, park = false;
 };
 
 void AddOptions(CLI::App& app, Options& o) {
@@ -77,6 +84,24 @@ void AddOptions(CLI::App& app, Options& o) {
                    "frequency switching for a line: the reference centre's offset, MHz (default: no switching)");
     app.add_option("--switch-every", o.switchEvery, "seconds on each centre when switching (default 2)");
     app.add_flag("--raw", o.raw, "also record the raw I/Q as SigMF (2.4 MS/s is 17 GB an hour)");
+    auto* rotator = app.add_option("--rotator", o.rotator,
+                                   "Hamlib's rotctld driving the dish, HOST:PORT (default port 4533), for --track or "
+                                   "--cross");
+    auto* track = app.add_option("--track", o.track,
+                                 "follow a source with the rotator for --duration: Cas A, Cyg A, Tau A, Vir A, Sun, "
+                                 "Moon, RA,DEC (deg) or l=L,b=B");
+    auto* cross = app.add_option("--cross", o.cross,
+                                 "a cross scan through a source: slews through it in azimuth, then in elevation, and "
+                                 "ends");
+    track->excludes(cross)->needs(rotator);
+    cross->needs(rotator);
+    app.add_option("--site", o.site, "the dish's LAT,LON,HEIGHT (deg, deg, m; default the setup's Planner site)");
+    app.add_option("--scan-half-length", o.scanHalfLength,
+                   "how far a cross scan runs either side of the source on the sky, deg (default 10)");
+    app.add_option("--sun-radius", o.sunRadius,
+                   "keep the dish this far from the Sun, deg (default 10; 0 for none, as to observe the Sun)");
+    app.add_option("--min-el", o.minEl, "the lowest elevation the dish may go to, deg (default 5)");
+    app.add_flag("--park", o.park, "park the rotator (rotctld's K) when the observation ends");
     app.add_option("--status-every", o.statusEvery, "seconds between status lines (default 60)")
         ->check(CLI::PositiveNumber)
         ->group("");
@@ -111,6 +136,12 @@ void ApplyOptions(const Options& o, ToolTexts& texts) {
         if (!value->empty()) texts[key] = *value;
     if (o.raw) texts["radiometer.raw"] = "yes";
     if (o.biasTee) texts["radiometer.biasTee"] = "yes";
+    for (const auto& [key, value] : {std::pair{"pointing.rotator", &o.rotator},
+                                     {"pointing.scanHalfLength", &o.scanHalfLength},
+                                     {"pointing.sunRadius", &o.sunRadius},
+                                     {"pointing.minEl", &o.minEl}})
+        if (!value->empty()) texts[key] = *value;
+    if (o.park) texts["pointing.park"] = "yes";
 }
 
 // --start: a replay's first sample's UTC, over what the recording says or in place of it.
@@ -145,8 +176,7 @@ void SayWhatTheRecordingLeavesOut(const RadiometerPlan& plan) {
 
 // The run the setup and the options describe, or nothing when they do not make one (said on
 // standard error).
-std::optional<RadiometerPlan> PlanOf(const Options& o) {
-    ToolTexts texts;
+std::optional<RadiometerPlan> PlanOf(const Options& o, ToolTexts& texts) {
     std::string mainFrequency = "1420.405751768";
     if (!o.setupPath.empty()) {
         try {
@@ -182,8 +212,71 @@ std::optional<RadiometerPlan> PlanOf(const Options& o) {
     return plan;
 }
 
-// Runs until the run ends or a signal asks it to, with a status line every so often.
-void Follow(RadiometerRun& run, double statusEvery_s) {
+// An observation with the rotator, as the options and the setup describe it; nothing, said on
+// standard error, when they do not make one.
+struct Pointed {
+    pointing::ObservationPlan plan;
+    std::string host;
+    std::uint16_t port = 4533;
+};
+std::optional<Pointed> PointedOf(const Options& o, const ToolTexts& texts) {
+    std::vector<TextProblem> problems;
+    const pointing::PointingSetup setup = pointing::PointingOf(texts, problems);
+    for (const TextProblem& p : problems) std::cerr << "corvane-record: " << p.key << ": " << p.message << "\n";
+    if (!problems.empty()) return std::nullopt;
+    Pointed p;
+    p.host = setup.host;
+    p.port = setup.port;
+    std::string why;
+    const auto target = pointing::ParseSkyTarget(o.track.empty() ? o.cross : o.track, why);
+    if (!target) {
+        std::cerr << "corvane-record: " << (o.track.empty() ? "--cross " : "--track ") << why << "\n";
+        return std::nullopt;
+    }
+    p.plan.mode = o.track.empty() ? pointing::ObservingMode::kCrossScan : pointing::ObservingMode::kTrack;
+    p.plan.target = target->target;
+    p.plan.targetName = target->name;
+    std::vector<TextProblem> ignored;
+    p.plan.site = PlannerOf(texts, ignored).site;
+    if (!o.site.empty()) {
+        double lat = 0, lon = 0, height = 0;
+        char tail = 0;
+        if (std::sscanf(o.site.c_str(), "%lf,%lf,%lf%c", &lat, &lon, &height, &tail) != 3 || std::fabs(lat) > 90 ||
+            std::fabs(lon) > 180) {
+            std::cerr << "corvane-record: --site \"" << o.site << "\" is not LAT,LON,HEIGHT (deg, deg, m)\n";
+            return std::nullopt;
+        }
+        p.plan.site = {lat, lon, height};
+    }
+    p.plan.refraction = setup.refraction;
+    p.plan.limits.user = setup.limits;
+    p.plan.scanHalfLength_deg = setup.scanHalfLength_deg;
+    p.plan.stuckAfter_s = setup.stuckAfter_s;
+    p.plan.parkAtEnd = setup.park;
+    if (o.duration > 0) p.plan.trackFor_s = o.duration;
+    return p;
+}
+
+// The pointing recording beside the run's others: "<UTC>-pointing.csv" in its folder, with the
+// run's identifier.
+std::unique_ptr<analysis::PointingRecorder> PointingRecorderFor(const Pointed& p, const RadiometerPlan& plan) {
+    std::filesystem::create_directories(plan.run.recording.folder);
+    const std::string path = plan.run.recording.folder + "/" + FormatUtcCompact(UtcNow_s()) + "-pointing.csv";
+    return std::make_unique<analysis::PointingRecorder>(
+        path, plan.run.recorder, plan.run.run,
+        std::vector<std::pair<std::string, std::string>>{
+            {"target", p.plan.targetName},
+            {"mode", pointing::ModeName(p.plan.mode)},
+            {"rotator", "rotctld " + p.host + ":" + std::to_string(p.port)},
+            {"site", std::to_string(p.plan.site.latitude_deg) + " " + std::to_string(p.plan.site.longitude_deg) + " " +
+                         std::to_string(p.plan.site.height_m)},
+            {"scan_half_length_deg", std::to_string(p.plan.scanHalfLength_deg)},
+            {"refraction", p.plan.refraction == pointing::Refraction::None ? "left out" : "standard atmosphere"}});
+}
+
+// Runs until the run ends or a signal asks it to, with a status line every so often. With an
+// observation, the run ends when it does.
+void Follow(RadiometerRun& run, double statusEvery_s, pointing::Observation* observation) {
     const auto every =
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(statusEvery_s));
     bool announced = false;
@@ -192,6 +285,8 @@ void Follow(RadiometerRun& run, double statusEvery_s) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto s = run.Latest();
         if (gStop) run.RequestStop();
+        if (observation && gStop) observation->RequestStop();
+        if (observation && observation->Ended()) run.RequestStop();
         if (!announced && !s->status.recordingPath.empty()) {
             announced = true;
             std::cerr << "corvane-record: measuring " << s->status.source << ", recording into "
@@ -237,19 +332,65 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : kBadUsage;
     }
-    const std::optional<RadiometerPlan> plan = PlanOf(options);
+    ToolTexts texts;
+    std::optional<RadiometerPlan> plan = PlanOf(options, texts);
     if (!plan) return kBadUsage;
+    std::optional<Pointed> pointed;
+    if (!options.track.empty() || !options.cross.empty()) {
+        pointed = PointedOf(options, texts);
+        if (!pointed) return kBadUsage;
+        plan->run.run = NewRunIdentifier();  // the pointing recording's and the power's
+    }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    std::unique_ptr<analysis::PointingRecorder> pointingRecorder;
+    std::unique_ptr<pointing::Observation> observation;
+    std::string pointingFailure;
+    std::mutex pointingMutex;
     try {
+        if (pointed) {
+            pointingRecorder = PointingRecorderFor(*pointed, *plan);
+            // On the observation's control thread: a reading the disk will not take ends it.
+            auto sink = [&](const pointing::PointingReading& r) {
+                try {
+                    pointingRecorder->Write({r.utc_s, r.reported.az_deg, r.reported.el_deg, r.commanded.az_deg,
+                                             r.commanded.el_deg, r.source.az_deg, r.source.el_deg, r.mark});
+                } catch (const Exception& e) {
+                    std::lock_guard lock(pointingMutex);
+                    pointingFailure = e.Message();
+                    gStop = true;
+                }
+            };
+            observation =
+                std::make_unique<pointing::Observation>(pointed->plan, pointed->host, pointed->port, sink, UtcNow_s);
+            std::cerr << "corvane-record: " << pointing::ModeName(pointed->plan.mode) << " of "
+                      << pointed->plan.targetName << " through rotctld " << pointed->host << ":" << pointed->port
+                      << ", rows in " << pointingRecorder->Path() << "\n";
+        }
         RadiometerRun run([plan = *plan] { return MakeSource(plan); }, plan->run);
         run.Start();
-        Follow(run, options.statusEvery);
-        return Ending(run.Latest()->status);
+        if (observation) observation->Start();
+        Follow(run, options.statusEvery, observation.get());
+        int status = Ending(run.Latest()->status);
+        if (observation) {
+            observation->RequestStop();
+            observation->Wait();
+            std::lock_guard lock(pointingMutex);
+            const std::string why = !pointingFailure.empty() ? pointingFailure : observation->Message();
+            if (!why.empty()) {
+                std::cerr << "corvane-record: the " << pointing::ModeName(pointed->plan.mode) << " ended early: " << why
+                          << "\n";
+                if (status == 0) status = kMeasurementFailed;
+            }
+        }
+        return status;
     } catch (const MeasureError& e) {
         std::cerr << "corvane-record: " << e.Message() << "\n";
         return kBadUsage;
+    } catch (const Exception& e) {  // the rotator refused the plan or could not be reached
+        std::cerr << "corvane-record: " << e.Message() << "\n";
+        return kMeasurementFailed;
     }
 }

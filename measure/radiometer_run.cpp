@@ -728,6 +728,7 @@ void RadiometerRun::OpenRecording() {
     run.channels = settings_.channels;
     run.recorder = settings_.recorder;
     run.calibration = settings_.calibration;
+    run.run = settings_.run;
     try {
         recorder_ = std::make_unique<Recorder>(settings_.recording, run);
         Lock lock(mutex_);

@@ -41,6 +41,7 @@ struct RunSettings {
     double silenceLimit_s = 5.0;       // a live source silent this long is dropped and reconnected
     std::string recorder = "Corvane";  // names the program in files
     std::string calibration;           // the last calibration, written into the recordings' headers
+    std::string run;                   // the run's identifier in its recordings; empty: a new one
     bool keepHistory = true;           // every integration kept for the charts; a recorder alone needs none
     // For a line: the run retunes between source.centre_Hz and a reference centre, and keeps
     // their spectra apart. A live source only: a recording of a switched run brings its own.

@@ -117,14 +117,6 @@ std::string ChannelsLine(std::string_view key, const RunDescription& run, double
     return line + "\n";
 }
 
-// Sixteen hex digits, new for every run: two recordings with the same are of one run.
-std::string NewRunIdentifier() {
-    std::random_device random;
-    char id[17];
-    std::snprintf(id, sizeof id, "%08x%08x", random(), random());
-    return id;
-}
-
 std::string PowerHeader(const RunDescription& run) {
     std::string head = std::string(kPowerTitle) + " (" + EscapeHeaderValue(run.recorder) + ")\n";
     head += HeaderLine(kRun, run.run);
@@ -163,6 +155,13 @@ std::string SpectraHeader(const RunDescription& run) {
 std::optional<double> Known(double value) { return std::isfinite(value) ? std::optional(value) : std::nullopt; }
 
 }  // namespace
+
+std::string NewRunIdentifier() {
+    std::random_device random;
+    char id[17];
+    std::snprintf(id, sizeof id, "%08x%08x", random(), random());
+    return id;
+}
 
 Recorder::Recorder(const RecordingSettings& settings, const RunDescription& run) : run_(run), folder_(settings.folder) {
     if (run_.run.empty()) run_.run = NewRunIdentifier();

@@ -48,6 +48,9 @@ struct RunDescription {
     std::string run;  // the identifier both recordings of the run carry; made by the Recorder when empty
 };
 
+// Sixteen hex digits, new for every run: two recordings with the same are of one run.
+std::string NewRunIdentifier();
+
 // Raw I/Q at 8-bit as an RTL-SDR delivers it, per hour: 2 bytes a sample (2.4 MS/s: 17.3 GB).
 double RawBytesPerHour(double sampleRate_Hz, SigmfType type);
 

@@ -172,6 +172,17 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.pointing", "Pointing (RA Dec, deg)", ""},  // J2000, for the LSRK correction
         {"radiometer.dishAz", "Dish azimuth (deg)", "180"},     // where a fixed dish looks
         {"radiometer.dishEl", "Dish elevation (deg)", "45"},
+        // A dish on a rotator, through Hamlib's rotctld.
+        {"pointing.rotator", "Rotator (rotctld HOST:PORT)", ""},  // empty: no rotator
+        {"pointing.azRange", "Azimuth range (deg)", "0-360"},     // clockwise; 300-60 passes north
+        {"pointing.minEl", "Lowest elevation (deg)", "5"},
+        {"pointing.horizon", "Horizon mask (az el; ...)", ""},      // "90 10; 180 15": the lowest elevation there
+        {"pointing.sunRadius", "Sun keep-out radius (deg)", "10"},  // 0: none
+        {"pointing.refraction", "Refraction", "no"},
+        {"pointing.stuckAfter", "Stuck after (s)", "10"},  // no nearer its target for this long
+        {"pointing.slewRate", "Slew rate (deg/s)", "2"},   // what the rotator is expected to turn at
+        {"pointing.park", "Park at the end", "no"},
+        {"pointing.scanHalfLength", "Scan half-length (deg)", "10"},
         // The last calibration, as the recordings' headers say it, and its kelvin per unit of power.
         {"radiometer.calibration", "Calibration", ""},
         {"radiometer.kelvinPerPower", "Kelvin per unit of power", ""},

@@ -1,0 +1,149 @@
+#include "analysis/pointing_recording.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "analysis/analysis_error.h"
+#include "analysis/recording_file.h"
+#include "analysis/recording_format.h"
+#include "analysis/utc_time.h"
+#include "planning/station_texts.h"
+
+namespace corvane::analysis {
+
+namespace {
+
+constexpr std::string_view kTitle = "# Corvane pointing recording";
+constexpr std::string_view kColumns =
+    "utc,az_deg,el_deg,az_commanded_deg,el_commanded_deg,source_az_deg,source_el_deg,mark";
+
+std::string Fixed(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+
+// A mark is one of a few words; anything else would break the row.
+std::string PlainMark(const std::string& mark) {
+    std::string out;
+    for (const char c : mark)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') out += c;
+    return out;
+}
+
+std::vector<std::string> Fields(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t comma = line.find(',', at);
+        fields.emplace_back(line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
+        if (comma == std::string_view::npos) return fields;
+        at = comma + 1;
+    }
+}
+
+}  // namespace
+
+PointingRecorder::PointingRecorder(const std::string& path, const std::string& recorder, const std::string& run,
+                                   const std::vector<std::pair<std::string, std::string>>& header)
+    : path_(path) {
+    file_ = std::fopen(path.c_str(), "wx");
+    if (!file_) throw AnalysisError("cannot make the pointing recording " + path);
+    std::string head = std::string(kTitle) + " (" + format::EscapeHeaderValue(recorder) + ")\n";
+    head += format::HeaderLine(format::kRun, run);
+    for (const auto& [key, value] : header) head += format::HeaderLine(key, value);
+    head += std::string(kColumns) + "\n";
+    if (std::fputs(head.c_str(), file_) < 0 || std::fflush(file_) != 0)
+        throw AnalysisError("cannot write the pointing recording " + path);
+}
+
+PointingRecorder::~PointingRecorder() {
+    if (file_) std::fclose(file_);
+}
+
+void PointingRecorder::Write(const PointingRow& r) {
+    const std::string row = FormatUtc(r.utc_s) + "," + Fixed(r.az_deg) + "," + Fixed(r.el_deg) + "," +
+                            Fixed(r.commandedAz_deg) + "," + Fixed(r.commandedEl_deg) + "," + Fixed(r.sourceAz_deg) +
+                            "," + Fixed(r.sourceEl_deg) + "," + PlainMark(r.mark) + "\n";
+    if (std::fputs(row.c_str(), file_) < 0 || std::fflush(file_) != 0)
+        throw AnalysisError("cannot write the pointing recording " + path_ + " (is the disk full?)");
+}
+
+PointingRecording ReadPointingRecording(const std::string& path) {
+    RecordingFile file(path, "pointing recording");
+    PointingRecording recording;
+    std::string_view line;
+    std::size_t number = 0;
+    bool columns = false;
+    const auto fail = [&](const std::string& why) {
+        throw AnalysisError(path + ", line " + std::to_string(number) + ": " + why);
+    };
+    while (file.NextLine(line)) {
+        ++number;
+        if (number == 1) {
+            if (line.substr(0, kTitle.size()) != kTitle) fail("is not a Corvane pointing recording");
+            continue;
+        }
+        if (!columns && !line.empty() && line[0] == '#') {
+            std::string key, value;
+            if (format::ParseHeaderLine(line, key, value)) recording.header[key] = value;
+            continue;
+        }
+        if (!columns) {
+            if (line != kColumns)
+                fail("is not a Corvane pointing recording (its columns are not a pointing recording's)");
+            columns = true;
+            continue;
+        }
+        if (line.empty()) continue;
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() != 8) fail("a row of " + std::to_string(f.size()) + " fields, not 8");
+        PointingRow r;
+        const std::optional<double> utc = ParseUtc(f[0]);
+        if (!utc) fail("\"" + f[0] + "\" is not a UTC time");
+        r.utc_s = *utc;
+        double* numbers[] = {&r.az_deg,          &r.el_deg,       &r.commandedAz_deg,
+                             &r.commandedEl_deg, &r.sourceAz_deg, &r.sourceEl_deg};
+        for (std::size_t k = 0; k < 6; ++k) {
+            const auto x = DecimalNumber(f[k + 1]);
+            if (!x || !std::isfinite(*x)) fail("\"" + f[k + 1] + "\" is not a number of degrees");
+            *numbers[k] = *x;
+        }
+        r.mark = f[7];
+        if (!recording.rows.empty() && r.utc_s < recording.rows.back().utc_s) fail("the rows go back in time");
+        recording.rows.push_back(std::move(r));
+    }
+    if (!columns) throw AnalysisError(path + " is not a Corvane pointing recording");
+    if (const auto it = recording.header.find(std::string(format::kRun)); it != recording.header.end())
+        recording.run = it->second;
+    return recording;
+}
+
+bool PointingAt(const PointingRecording& recording, double utc_s, double maxGap_s, PointingRow& at) {
+    const auto& rows = recording.rows;
+    const auto after =
+        std::lower_bound(rows.begin(), rows.end(), utc_s, [](const PointingRow& r, double t) { return r.utc_s < t; });
+    if (after == rows.end() || (after == rows.begin() && after->utc_s != utc_s)) return false;
+    if (after->utc_s == utc_s) {
+        at = *after;
+        return true;
+    }
+    const PointingRow& a = *(after - 1);
+    const PointingRow& b = *after;
+    if (b.utc_s - a.utc_s > maxGap_s) return false;
+    const double w = (utc_s - a.utc_s) / (b.utc_s - a.utc_s);
+    const auto mix = [w](double x, double y) { return x + w * (y - x); };
+    const auto mixAz = [w](double x, double y) { return x + w * std::remainder(y - x, 360.0); };
+    at = a;
+    at.utc_s = utc_s;
+    at.az_deg = mixAz(a.az_deg, b.az_deg);
+    at.el_deg = mix(a.el_deg, b.el_deg);
+    at.sourceAz_deg = mixAz(a.sourceAz_deg, b.sourceAz_deg);
+    at.sourceEl_deg = mix(a.sourceEl_deg, b.sourceEl_deg);
+    if (w >= 0.5) at.commandedAz_deg = b.commandedAz_deg, at.commandedEl_deg = b.commandedEl_deg, at.mark = b.mark;
+    return true;
+}
+
+}  // namespace corvane::analysis

@@ -1,0 +1,55 @@
+// Where the dish looked during a run: the pointing recording an observation with a rotator
+// writes beside the power and spectra recordings ("<start>-pointing.csv"), one row for each
+// reading of the rotator: its UTC, where it says it is, where it was sent, where the source
+// was, and what the dish was doing then (slew, track, az-scan, el-scan). The run's identifier
+// in its header ties it to the power recording of the same run.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace corvane::analysis {
+
+struct PointingRow {
+    double utc_s = 0;
+    double az_deg = 0, el_deg = 0;                    // reported by the rotator
+    double commandedAz_deg = 0, commandedEl_deg = 0;  // sent to it
+    double sourceAz_deg = 0, sourceEl_deg = 0;        // the source's apparent place then
+    std::string mark;
+};
+
+struct PointingRecording {
+    std::map<std::string, std::string> header;
+    std::string run;  // the run's identifier; empty when the header has none
+    std::vector<PointingRow> rows;
+};
+
+// Writes as the readings come; each row flushed. Throws AnalysisError when the file cannot be
+// made or written.
+class PointingRecorder {
+public:
+    // header: key and value pairs said above the columns (target, mode, rotator, site ...).
+    PointingRecorder(const std::string& path, const std::string& recorder, const std::string& run,
+                     const std::vector<std::pair<std::string, std::string>>& header);
+    ~PointingRecorder();
+    PointingRecorder(const PointingRecorder&) = delete;
+    PointingRecorder& operator=(const PointingRecorder&) = delete;
+
+    void Write(const PointingRow& row);
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+// Throws AnalysisError, naming the file and the line, for what is not a pointing recording.
+PointingRecording ReadPointingRecording(const std::string& path);
+
+// Where the dish looked at a moment, between the readings round it (linear; azimuths the short
+// way round); false outside the recording or across a gap in the readings longer than maxGap_s.
+bool PointingAt(const PointingRecording& recording, double utc_s, double maxGap_s, PointingRow& at);
+
+}  // namespace corvane::analysis

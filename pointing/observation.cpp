@@ -1,0 +1,190 @@
+#include "pointing/observation.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "pointing/rotctld_client.h"
+
+namespace corvane::pointing {
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180;
+
+double SystemUtc() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// Distance on the sky between two horizon positions, degrees.
+double Separation_deg(const Position& a, const Position& b) {
+    const double c =
+        std::sin(a.el_deg * kDegree) * std::sin(b.el_deg * kDegree) +
+        std::cos(a.el_deg * kDegree) * std::cos(b.el_deg * kDegree) * std::cos((a.az_deg - b.az_deg) * kDegree);
+    return std::acos(std::max(-1.0, std::min(1.0, c))) / kDegree;
+}
+
+std::string PositionText(const Position& p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "az %.2f°, el %.2f°", p.az_deg, p.el_deg);
+    return text;
+}
+
+// An azimuth in 0..360.
+double Wrapped(double az_deg) {
+    const double a = std::fmod(az_deg, 360.0);
+    return a < 0 ? a + 360 : a;
+}
+
+}  // namespace
+
+std::string ModeName(ObservingMode mode) { return mode == ObservingMode::kTrack ? "track" : "cross scan"; }
+
+Observation::Observation(ObservationPlan plan, std::string host, std::uint16_t port, Sink sink, Clock utcNow)
+    : plan_(std::move(plan)), host_(std::move(host)), port_(port), sink_(std::move(sink)), now_(std::move(utcNow)) {
+    if (!now_) now_ = SystemUtc;
+    if (!(plan_.scanHalfLength_deg > 0 && plan_.scanHalfLength_deg <= 45))
+        throw PointingError("a cross scan's half-length must be more than 0 and at most 45 deg");
+    if (!(plan_.readEvery_s >= 0.05 && plan_.readEvery_s <= 10))
+        throw PointingError("the rotator is read every 0.05 to 10 s");
+    RotctldClient rotator(host_, port_);
+    plan_.limits.rotator = rotator.Limits();
+    startUtc_ = now_();
+    // Every leg's ends are checked now, before the first command: a scan that cannot be made is
+    // refused whole, not stopped half-way.
+    const Position sun = ApparentAzEl(Body::Sun, plan_.site, startUtc_);
+    for (const Leg& leg : Legs()) {
+        const Position to = leg.aim(startUtc_);
+        if (const auto why = plan_.limits.Check(to, sun))
+            throw PointingError(plan_.targetName + ": the " + leg.mark + " to " + PositionText(to) +
+                                " is refused: " + *why);
+    }
+}
+
+Observation::~Observation() {
+    RequestStop();
+    Wait();
+}
+
+Position Observation::SourceAt(double utc) const {
+    return ApparentAzEl(plan_.target, plan_.site, utc, plan_.refraction);
+}
+
+// A track follows the source; a cross scan slews to one end of each leg, then drives through the
+// source to the other: in azimuth at the source's elevation (its length on the sky divided by
+// cos el), then in elevation. Each leg's ends are fixed when it begins.
+std::vector<Observation::Leg> Observation::Legs() const {
+    if (plan_.mode == ObservingMode::kTrack) {
+        const auto source = [this](double t) { return SourceAt(t); };
+        return {{source, "slew"}, {source, "track", false}};
+    }
+    const double half = plan_.scanHalfLength_deg;
+    const auto azEnd = [this, half](double sign) {
+        return [this, half, sign](double t) {
+            const Position s = SourceAt(t);
+            return Position{Wrapped(s.az_deg + sign * half / std::max(std::cos(s.el_deg * kDegree), 0.05)), s.el_deg};
+        };
+    };
+    const auto elEnd = [this, half](double sign) {
+        return [this, half, sign](double t) {
+            const Position s = SourceAt(t);
+            return Position{s.az_deg, s.el_deg + sign * half};
+        };
+    };
+    return {{azEnd(-1), "slew"}, {azEnd(+1), "az-scan"}, {elEnd(-1), "slew"}, {elEnd(+1), "el-scan"}};
+}
+
+void Observation::Start() {
+    loop_ = std::thread([this] { Loop(); });
+}
+
+void Observation::RequestStop() { stop_ = true; }
+
+void Observation::Wait() {
+    if (loop_.joinable()) loop_.join();
+}
+
+std::string Observation::Message() const {
+    std::lock_guard lock(mutex_);
+    return message_;
+}
+
+void Observation::Fail(const std::string& message) {
+    std::lock_guard lock(mutex_);
+    if (message_.empty()) message_ = message;
+}
+
+void Observation::Loop() {
+    try {
+        RotctldClient rotator(host_, port_);
+        bool done = true;
+        for (const Leg& leg : Legs()) {
+            done = Follow(leg, rotator);
+            if (!done) break;
+        }
+        try {
+            if (!done || stop_) rotator.Stop();
+            if (done && plan_.parkAtEnd) rotator.Park();
+        } catch (const PointingError& e) {
+            Fail(e.Message());
+        }
+    } catch (const PointingError& e) {
+        Fail(e.Message());
+    }
+    ended_ = true;
+}
+
+// Commands the leg's aim and reads the rotator until it has arrived (or, for a track, until the
+// plan's time is up), each reading to the sink. A target outside the limits, a rotator silent or
+// stuck for stuckAfter_s, or a stop request ends the leg and the observation.
+bool Observation::Follow(const Leg& leg, RotctldClient& rotator) {
+    const double legStart = now_();
+    const Position fixedEnd = leg.aim(legStart);
+    Position commanded;
+    bool sent = false;
+    double closest = INFINITY, closestAt = legStart, answeredAt = legStart;
+    while (!stop_) {
+        const double t = now_();
+        if (!leg.untilArrived && t - startUtc_ >= plan_.trackFor_s) return true;
+        const Position aim = leg.untilArrived ? fixedEnd : leg.aim(t);
+        if (!sent || Separation_deg(aim, commanded) >= 0.01) {  // a track moves on; a leg's end is sent once
+            const Position sun = ApparentAzEl(Body::Sun, plan_.site, t);
+            if (const auto why = plan_.limits.Check(aim, sun)) {
+                Fail(plan_.targetName + ": stopped at the limits, " + *why);
+                return false;
+            }
+            rotator.SetPosition(aim);
+            commanded = aim;
+            sent = true;
+        }
+        Position reported;
+        try {
+            reported = rotator.GetPosition();
+            answeredAt = t;
+        } catch (const PointingError& e) {
+            if (t - answeredAt > plan_.stuckAfter_s) {
+                Fail("the rotator stopped answering: " + e.Message());
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::duration<double>(plan_.readEvery_s));
+            continue;
+        }
+        sink_({t, commanded, reported, SourceAt(t), leg.mark});
+        const double distance = Separation_deg(reported, aim);
+        if (leg.untilArrived && distance <= plan_.arrived_deg) return true;
+        if (distance < closest - 0.05) {
+            closest = distance;
+            closestAt = t;
+        } else if (leg.untilArrived && t - closestAt > plan_.stuckAfter_s) {
+            Fail("the rotator has come no nearer " + PositionText(aim) + " for " +
+                 std::to_string(int(plan_.stuckAfter_s)) + " s (at " + PositionText(reported) +
+                 "): stuck, wind or a cable; it is stopped");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(plan_.readEvery_s));
+    }
+    return false;
+}
+
+}  // namespace corvane::pointing

@@ -1,0 +1,100 @@
+// An observation with a dish on an az/el rotator: a schedule of legs (a track of a source, or a
+// cross scan through it in azimuth and in elevation) followed by a slow control loop on a
+// thread of its own, which commands the rotator through rotctld and reads it back a few times a
+// second. Each reading goes to a sink with the leg's mark, so that the recording says where the
+// dish looked at every moment. Every target is checked against the limits before it is sent; a
+// rotator that stops answering or does not come nearer its target is stopped, and the reason
+// said. Nothing here waits for the receiver: the measurement runs beside it on its own threads.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "pointing/limits.h"
+#include "pointing/position.h"
+#include "pointing/where_to_point.h"
+
+namespace corvane::pointing {
+
+enum class ObservingMode { kTrack, kCrossScan };
+
+struct ObservationPlan {
+    ObservingMode mode = ObservingMode::kTrack;
+    SkyTarget target = Calibrator::CasA;
+    std::string targetName = "Cas A";
+    Site site;
+    Refraction refraction = Refraction::None;
+    PointingLimits limits;
+    // A cross scan's legs run this far either side of the source, on the sky.
+    double scanHalfLength_deg = 10;
+    double trackFor_s = std::numeric_limits<double>::infinity();
+    double readEvery_s = 0.2;
+    // A rotator that has come no nearer its target for this long is stuck (wind, ice, a cable).
+    double stuckAfter_s = 10;
+    double arrived_deg = 0.05;  // within this of a leg's end, on the sky, the leg is done
+    bool parkAtEnd = false;
+};
+
+// One reading of the rotator: when, where it was sent, where it says it is, where the source was
+// then, and what the dish was doing ("slew", "track", "az-scan", "el-scan").
+struct PointingReading {
+    double utc_s = 0;
+    Position commanded, reported, source;
+    std::string mark;
+};
+
+class Observation {
+public:
+    using Sink = std::function<void(const PointingReading&)>;
+    using Clock = std::function<double()>;  // UTC seconds since 1970
+
+    // Checks the plan and the source's place now against the limits (throws PointingError,
+    // naming the limit, before any command is sent) and connects to rotctld.
+    Observation(ObservationPlan plan, std::string host, std::uint16_t port, Sink sink, Clock utcNow = {});
+    ~Observation();  // stops the rotator and the loop if they still run
+    Observation(const Observation&) = delete;
+    Observation& operator=(const Observation&) = delete;
+
+    void Start();
+    // The rotator is stopped (S) and the loop ends within a reading.
+    void RequestStop();
+    void Wait();
+    bool Ended() const { return ended_; }
+    // Why it ended before its schedule was done; empty while it runs and when it ended as planned.
+    std::string Message() const;
+    // The rotator's range as its controller reports it, read at the start.
+    const RotatorLimits& Rotator() const { return plan_.limits.rotator; }
+
+private:
+    struct Leg {
+        std::function<Position(double utc)> aim;  // where to point at a moment
+        std::string mark;
+        bool untilArrived = true;  // false: follows the aim until the plan's time is up
+    };
+    std::vector<Leg> Legs() const;                              // control thread
+    Position SourceAt(double utc) const;                        // any thread
+    void Loop();                                                // control thread
+    bool Follow(const Leg& leg, class RotctldClient& rotator);  // control thread; false: stop
+    void Fail(const std::string& message);                      // control thread
+
+    ObservationPlan plan_;
+    std::string host_;
+    std::uint16_t port_;
+    Sink sink_;
+    Clock now_;
+    std::atomic<bool> stop_{false}, ended_{false};
+    mutable std::mutex mutex_;
+    std::string message_;  // guarded by mutex_
+    double startUtc_ = 0;
+    std::thread loop_;
+};
+
+// "track", "cross scan"
+std::string ModeName(ObservingMode mode);
+
+}  // namespace corvane::pointing
