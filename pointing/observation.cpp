@@ -77,7 +77,7 @@ Position Observation::SourceAt(double utc) const {
 std::vector<Observation::Leg> Observation::Legs() const {
     if (plan_.mode == ObservingMode::kTrack) {
         const auto source = [this](double t) { return SourceAt(t); };
-        return {{source, "slew"}, {source, "track", false}};
+        return {{source, "slew", true, false}, {source, "track", false, false}};
     }
     const double half = plan_.scanHalfLength_deg;
     const auto azEnd = [this, half](double sign) {
@@ -147,7 +147,7 @@ bool Observation::Follow(const Leg& leg, RotctldClient& rotator) {
     while (!stop_) {
         const double t = now_();
         if (!leg.untilArrived && t - startUtc_ >= plan_.trackFor_s) return true;
-        const Position aim = leg.untilArrived ? fixedEnd : leg.aim(t);
+        const Position aim = leg.fixedEnd ? fixedEnd : leg.aim(t);
         if (!sent || Separation_deg(aim, commanded) >= 0.01) {  // a track moves on; a leg's end is sent once
             const Position sun = ApparentAzEl(Body::Sun, plan_.site, t);
             if (const auto why = plan_.limits.Check(aim, sun)) {

@@ -75,6 +75,7 @@ private:
         std::function<Position(double utc)> aim;  // where to point at a moment
         std::string mark;
         bool untilArrived = true;  // false: follows the aim until the plan's time is up
+        bool fixedEnd = true;      // the aim taken once, as the leg begins; false: followed as it moves
     };
     std::vector<Leg> Legs() const;                              // control thread
     Position SourceAt(double utc) const;                        // any thread
