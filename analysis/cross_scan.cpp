@@ -66,6 +66,20 @@ double NoisePerPoint(const Sorted& s) {
     return e[e.size() / 2];
 }
 
+// The first guess takes the baseline from the scan's ends, so a peak there hides in it: refuse a
+// scan whose highest reading lies among them and stands out of the noise.
+void CheckHighestInside(const Sorted& s, double noise) {
+    const std::size_t n = s.p.size(), edge = std::max<std::size_t>(2, n / 10);
+    const std::size_t top = std::size_t(std::max_element(s.p.begin(), s.p.end()) - s.p.begin());
+    std::vector<double> sorted = s.p;
+    std::nth_element(sorted.begin(), sorted.begin() + long(n / 2), sorted.end());
+    if ((top < edge || top >= n - edge) && s.p[top] - sorted[n / 2] > kDetection * noise)
+        throw FitError(
+            Format("The scan's highest reading, at %.3f deg, lies at its edge (scanned %.3f to %.3f deg): "
+                   "scan a beam width further past it on both sides.",
+                   s.x[top], s.x.front(), s.x.back()));
+}
+
 void CheckPeak(const CrossScanFit& fit, const Sorted& s, double expectedFwhm_deg) {
     const double w = fit.fwhm_deg.value, x0 = fit.offset_deg.value;
     if (!(fit.peak.value > kDetection * fit.peak.error))
@@ -96,6 +110,7 @@ CrossScanFit FitCrossScan(const CrossScan& scan, double expectedFwhm_deg) {
     if (!(s.x.back() > s.x.front())) throw FitError("The scan's offsets do not move: a scan needs a span.");
     GaussianOnLine guess = GuessGaussianOnLine(s.x, s.p);
     const double noise = NoisePerPoint(s);
+    CheckHighestInside(s, noise);
     if (!(guess[2] > kDetection * noise))
         throw FitError(
             Format("The scan shows no peak standing out of its noise (%.3g over a noise of %.3g).", guess[2], noise));
