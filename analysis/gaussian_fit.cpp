@@ -38,6 +38,7 @@ LeastSquaresSolution SolveLeastSquares(const LeastSquaresProblem& problem, const
     fdf.p = p;
     fdf.params = const_cast<LeastSquaresProblem*>(&problem);
     gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+    if (problem.normalEquations) parameters.solver = gsl_multifit_nlinear_solver_cholesky;
     const std::unique_ptr<gsl_multifit_nlinear_workspace, decltype(&gsl_multifit_nlinear_free)> work(
         gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p), &gsl_multifit_nlinear_free);
     gsl_vector_const_view x0 = gsl_vector_const_view_array(start.data(), p);

@@ -19,6 +19,10 @@ struct LeastSquaresProblem {
     std::size_t points = 0, parameters = 0;
     std::function<void(const double* x, double* f)> residuals;
     std::function<void(const double* x, double* J)> jacobian;
+    // Solve each step through the normal equations (Cholesky) instead of a QR factorisation of
+    // the Jacobian: several times faster for tens of thousands of points, and as good for a
+    // problem whose parameters are well determined (a map's source); a scan keeps QR.
+    bool normalEquations = false;
 };
 
 struct LeastSquaresSolution {

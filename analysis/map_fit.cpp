@@ -56,17 +56,51 @@ double CellNoise(const Cells& c) {
     return 1.4826 * Median(d);
 }
 
-LeastSquaresProblem Problem(const Cells& c) {
-    LeastSquaresProblem problem;
-    problem.points = c.p.size();
-    problem.parameters = 6;
-    problem.residuals = [&c](const double* q, double* f) {
-        for (std::size_t i = 0; i < c.p.size(); ++i) {
-            const double u = (c.x[i] - q[2]) / q[4], v = (c.y[i] - q[3]) / q[5];
-            f[i] = q[0] + q[1] * std::exp(-kFourLn2 * (u * u + v * v)) - c.p[i];
+double Source(const double* q, double x, double y) {
+    const double u = (x - q[2]) / q[4], v = (y - q[3]) / q[5];
+    return q[1] * std::exp(-kFourLn2 * (u * u + v * v));
+}
+
+// Five widths from its centre a source has fallen to 1e-30 of its peak: there a cell's residual is
+// a - p, and the sum of their squares over the far cells is N (a - mean)^2 + their scatter about
+// their mean. The fit takes the near cells one by one and the far ones as that one residual,
+// the same sum in a fraction of the work for a source small on a large map.
+constexpr double kNearWidths = 5;
+
+struct Split {
+    Cells near;
+    double farCount = 0, farMean = 0, farScatter = 0;  // the far cells' number, mean, sum of (p - mean)^2
+    double cx = 0, cy = 0, radius = 0;                 // the near cells' circle
+};
+
+Split SplitAround(const Cells& c, double cx, double cy, double radius) {
+    Split s{{}, 0, 0, 0, cx, cy, radius};
+    std::vector<double> far;
+    for (std::size_t i = 0; i < c.p.size(); ++i)
+        if (std::hypot(c.x[i] - cx, c.y[i] - cy) <= radius) {
+            s.near.x.push_back(c.x[i]);
+            s.near.y.push_back(c.y[i]);
+            s.near.p.push_back(c.p[i]);
+        } else {
+            far.push_back(c.p[i]);
         }
+    s.farCount = double(far.size());
+    for (const double p : far) s.farMean += p / s.farCount;
+    for (const double p : far) s.farScatter += (p - s.farMean) * (p - s.farMean);
+    return s;
+}
+
+LeastSquaresProblem Problem(const Split& s) {
+    const Cells& c = s.near;
+    LeastSquaresProblem problem;
+    problem.points = c.p.size() + (s.farCount > 0 ? 1 : 0);
+    problem.parameters = 6;
+    problem.normalEquations = true;
+    problem.residuals = [&s, &c](const double* q, double* f) {
+        for (std::size_t i = 0; i < c.p.size(); ++i) f[i] = q[0] + Source(q, c.x[i], c.y[i]) - c.p[i];
+        if (s.farCount > 0) f[c.p.size()] = std::sqrt(s.farCount) * (q[0] - s.farMean);
     };
-    problem.jacobian = [&c](const double* q, double* J) {
+    problem.jacobian = [&s, &c](const double* q, double* J) {
         for (std::size_t i = 0; i < c.p.size(); ++i, J += 6) {
             const double u = (c.x[i] - q[2]) / q[4], v = (c.y[i] - q[3]) / q[5];
             const double e = std::exp(-kFourLn2 * (u * u + v * v)), d = q[1] * e * 2 * kFourLn2;
@@ -77,8 +111,29 @@ LeastSquaresProblem Problem(const Cells& c) {
             J[4] = d * u * u / q[4];
             J[5] = d * v * v / q[5];
         }
+        if (s.farCount > 0) {
+            J[0] = std::sqrt(s.farCount);
+            for (int k = 1; k < 6; ++k) J[k] = 0;
+        }
     };
     return problem;
+}
+
+// Fits with the near circle around the guess; when the fitted source reaches beyond it (the
+// guess was off), again around the fit, and at last over every cell one by one.
+LeastSquaresSolution FitSplit(const Cells& c, std::vector<double> start, double& sumOfSquares) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const double radius = kNearWidths * std::max(std::fabs(start[4]), std::fabs(start[5])) * 1.5;
+        const Split split = attempt < 2 ? SplitAround(c, start[2], start[3], radius)
+                                        : SplitAround(c, 0, 0, std::numeric_limits<double>::infinity());
+        LeastSquaresSolution s = SolveLeastSquares(Problem(split), start);
+        sumOfSquares = s.sumOfSquares + split.farScatter;
+        const double reach = std::hypot(s.x[2] - split.cx, s.x[3] - split.cy) +
+                             kNearWidths * std::max(std::fabs(s.x[4]), std::fabs(s.x[5]));
+        if (!s.converged || reach <= split.radius || split.farCount == 0) return s;
+        start = s.x;
+    }
+    return {};  // not reached: the last attempt has no far cells
 }
 
 std::string Format(const char* pattern, double a, double b = 0, double c = 0) {
@@ -117,8 +172,8 @@ MapSourceFit FitMapSource(const GriddedMap& map, double expectedFwhm_deg) {
     if (!(guess[1] > kDetection * noise))
         throw FitError(
             Format("The map shows no source standing out of its noise (%.3g over a noise of %.3g).", guess[1], noise));
-    const LeastSquaresProblem problem = Problem(c);
-    const LeastSquaresSolution s = SolveLeastSquares(problem, guess);
+    double sumOfSquares = 0;
+    const LeastSquaresSolution s = FitSplit(c, guess, sumOfSquares);
     if (!s.converged)
         throw FitError("The fit of the map did not converge in " + std::to_string(s.iterations) + " steps.");
 
@@ -129,8 +184,8 @@ MapSourceFit FitMapSource(const GriddedMap& map, double expectedFwhm_deg) {
     const double sigmaK = map.kernelFwhm_deg / std::sqrt(8 * std::numbers::ln2);
     const double correlated =
         std::max(1.0, 4 * std::numbers::pi * sigmaK * sigmaK / (map.grid.step_deg * map.grid.step_deg));
-    f.reducedChiSquare = s.sumOfSquares / dof / (noise * noise);
-    const double scale = s.sumOfSquares / dof * correlated;
+    f.reducedChiSquare = sumOfSquares / dof / (noise * noise);
+    const double scale = sumOfSquares / dof * correlated;
     const auto measured = [&](std::size_t k, bool width) {
         return Measured{width ? std::fabs(s.x[k]) : s.x[k], std::sqrt(s.covariance[k * 6 + k] * scale)};
     };
@@ -142,11 +197,12 @@ MapSourceFit FitMapSource(const GriddedMap& map, double expectedFwhm_deg) {
     f.fwhmY_deg = measured(5, true);
     CheckSource(f, map, expectedFwhm_deg);
 
-    std::vector<double> r(problem.points);
-    problem.residuals(s.x.data(), r.data());
     f.residuals.assign(map.value.size(), std::numeric_limits<double>::quiet_NaN());
-    for (std::size_t i = 0, k = 0; i < map.value.size(); ++i)
-        if (std::isfinite(map.value[i])) f.residuals[i] = -r[k++];
+    for (int iy = 0; iy < map.grid.ny; ++iy)
+        for (int ix = 0; ix < map.grid.nx; ++ix)
+            if (const double v = map.At(ix, iy); std::isfinite(v))
+                f.residuals[std::size_t(iy) * std::size_t(map.grid.nx) + std::size_t(ix)] =
+                    v - s.x[0] - Source(s.x.data(), map.X(ix), map.Y(iy));
     return f;
 }
 
