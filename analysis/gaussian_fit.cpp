@@ -37,18 +37,27 @@ LeastSquaresSolution SolveLeastSquares(const LeastSquaresProblem& problem, const
     fdf.n = n;
     fdf.p = p;
     fdf.params = const_cast<LeastSquaresProblem*>(&problem);
+    LeastSquaresSolution s;
+    if (n < p || p == 0 || start.size() != p) {  // GSL would refuse: no fit, said as not converged
+        s.x = start;
+        return s;
+    }
     gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
     if (problem.normalEquations) parameters.solver = gsl_multifit_nlinear_solver_cholesky;
+    gsl_error_handler_t* previous = gsl_set_error_handler_off();  // failures are returned, not aborted on
     const std::unique_ptr<gsl_multifit_nlinear_workspace, decltype(&gsl_multifit_nlinear_free)> work(
         gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p), &gsl_multifit_nlinear_free);
+    if (!work) {
+        gsl_set_error_handler(previous);
+        s.x = start;
+        return s;
+    }
     gsl_vector_const_view x0 = gsl_vector_const_view_array(start.data(), p);
-    gsl_error_handler_t* previous = gsl_set_error_handler_off();  // failures are returned, not aborted on
     gsl_multifit_nlinear_init(&x0.vector, &fdf, work.get());
     int info = 0;
     const int status = gsl_multifit_nlinear_driver(std::size_t(maxIterations), 1e-10, 1e-10, 1e-10, nullptr, nullptr,
                                                    &info, work.get());
 
-    LeastSquaresSolution s;
     const gsl_vector* x = gsl_multifit_nlinear_position(work.get());
     s.x.assign(x->data, x->data + p);
     const gsl_vector* f = gsl_multifit_nlinear_residual(work.get());

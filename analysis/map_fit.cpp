@@ -119,13 +119,15 @@ LeastSquaresProblem Problem(const Split& s) {
     return problem;
 }
 
+constexpr double kEverywhere = std::numeric_limits<double>::infinity();
+
 // Fits with the near circle around the guess; when the fitted source reaches beyond it (the
 // guess was off), again around the fit, and at last over every cell one by one.
 LeastSquaresSolution FitSplit(const Cells& c, std::vector<double> start, double& sumOfSquares) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const double radius = kNearWidths * std::max(std::fabs(start[4]), std::fabs(start[5])) * 1.5;
-        const Split split = attempt < 2 ? SplitAround(c, start[2], start[3], radius)
-                                        : SplitAround(c, 0, 0, std::numeric_limits<double>::infinity());
+        Split split = SplitAround(c, start[2], start[3], attempt < 2 ? radius : kEverywhere);
+        if (split.near.p.size() < 20) split = SplitAround(c, 0, 0, kEverywhere);  // a source narrower than a cell
         LeastSquaresSolution s = SolveLeastSquares(Problem(split), start);
         sumOfSquares = s.sumOfSquares + split.farScatter;
         const double reach = std::hypot(s.x[2] - split.cx, s.x[3] - split.cy) +
