@@ -9,7 +9,6 @@
 #include <string>
 
 #include "analysis/gaussian_fit.h"
-#include "pointing/where_to_point.h"
 
 namespace corvane::analysis {
 namespace {
@@ -17,6 +16,12 @@ namespace {
 constexpr double kDegree = 0.017453292519943295;
 constexpr int kCurveSteps = 200;
 constexpr double kDetection = 5;  // sigmas a peak must stand out by
+
+// delta-az cos(el), delta-az the short way round: pointing::CrossElevation_deg's figure, kept
+// here so that the analysis links neither the rotator's client nor its thread.
+double CrossElevation_deg(double deltaAz_deg, double el_deg) {
+    return std::remainder(deltaAz_deg, 360.0) * std::cos(el_deg * kDegree);
+}
 
 std::string Format(const char* pattern, double a, double b = 0, double c = 0) {
     char text[300];
@@ -149,7 +154,7 @@ CrossScanFit FitCrossScan(const CrossScan& scan, double expectedFwhm_deg) {
 std::vector<double> CrossElevationOffsets(const std::vector<double>& az_deg, const pointing::Position& centre) {
     std::vector<double> offsets;
     offsets.reserve(az_deg.size());
-    for (const double az : az_deg) offsets.push_back(pointing::CrossElevation_deg(az - centre.az_deg, centre.el_deg));
+    for (const double az : az_deg) offsets.push_back(CrossElevation_deg(az - centre.az_deg, centre.el_deg));
     return offsets;
 }
 
