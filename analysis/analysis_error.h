@@ -10,4 +10,9 @@ class AnalysisError : public Exception {
     using Exception::Exception;
 };
 
+// A scan or a map that gives no answer: too short, no source, a fit that does not converge.
+class FitError : public AnalysisError {
+    using AnalysisError::AnalysisError;
+};
+
 }  // namespace corvane::analysis

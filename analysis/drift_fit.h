@@ -9,11 +9,6 @@
 
 namespace corvane::analysis {
 
-// A scan that gives no answer: too short, no bump, a fit that does not converge.
-class FitError : public AnalysisError {
-    using AnalysisError::AnalysisError;
-};
-
 struct DriftScanFit {
     double baseline = 0, slope = 0;  // a, b (per second)
     double peak = 0, peakError = 0;  // A, in the scan's units

@@ -1,9 +1,8 @@
-// libFuzzer target: the analysis of a recording's readings (the drift-scan fit, the hot/cold
-// calibration and a line's baseline and fit) on random readings, the power and spectra
-// recordings they are read from, the intervals and velocity ranges a user types, and where a
-// kept calibration was made. Each gives
-// an answer with finite figures or refuses with a reason, never a crash and never a number from
-// a failed fit.
+// libFuzzer target: the analysis of a recording's readings (the drift-scan fit, the cross-scan
+// fit, a map gridded and fitted, the hot/cold calibration and a line's baseline and fit) on
+// random readings, the power and spectra recordings they are read from, the intervals and
+// velocity ranges a user types, and where a kept calibration was made. Each gives an answer with
+// finite figures or refuses with a reason, never a crash and never a number from a failed fit.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +12,11 @@
 
 #include "analysis/calibration.h"
 #include "analysis/channel_averages.h"
+#include "analysis/cross_scan.h"
 #include "analysis/drift_fit.h"
 #include "analysis/line_analysis.h"
+#include "analysis/map_fit.h"
+#include "analysis/map_grid.h"
 #include "analysis/power_recording.h"
 #include "analysis/recording_analysis.h"
 #include "analysis/switched_difference.h"
@@ -41,6 +43,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (double v : {fit.peak, fit.centre_s, fit.fwhm_s, fit.peakError, fit.centreError_s, fit.fwhmError_s})
             Finite(v);
     } catch (const FitError&) {
+    }
+    // The same readings as a cross scan over offsets in degrees, and gridded as rows of a small
+    // map and fitted.
+    try {
+        CrossScan scan;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            scan.offset_deg.push_back(t[i] - now / 2);
+            scan.power.push_back(p[i]);
+        }
+        const CrossScanFit fit = FitCrossScan(scan, data[0] % 2 ? 0.0 : 1 + data[0] / 50.0);
+        for (const Measured& m : {fit.offset_deg, fit.fwhm_deg, fit.peak}) {
+            Finite(m.value);
+            Finite(m.error);
+        }
+    } catch (const FitError&) {
+    }
+    try {
+        MapSamples samples;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            samples.x_deg.push_back(double(i % 32) * 0.25 - 4);
+            samples.y_deg.push_back(double(i / 32) * 0.25 - 4);
+            samples.value.push_back(p[i]);
+        }
+        const GriddedMap map = GridSamples(samples, {32, 32, -4, -4, 0.25}, {1.0});
+        const MapSourceFit fit = FitMapSource(map, data[0] % 2 ? 0.0 : map.mapBeam_deg);
+        for (const Measured& m : {fit.x0_deg, fit.y0_deg, fit.fwhmX_deg, fit.fwhmY_deg, fit.peak}) {
+            Finite(m.value);
+            Finite(m.error);
+        }
+    } catch (const AnalysisError&) {
     }
     std::vector<PowerReading> cold, hot;
     for (std::size_t i = 0; i < p.size(); ++i)
