@@ -13,6 +13,7 @@
 
 #include "chart_views.h"
 #include "planning/lsr_frame.h"
+#include "round_axis.h"
 
 namespace corvane {
 
@@ -23,8 +24,8 @@ namespace {
 QValueAxis* Axis(QChart* chart, Qt::Alignment where, const QString& title) {
     auto* axis = new QValueAxis;
     axis->setTitleText(title);
-    axis->setTickCount(5);
     chart->addAxis(axis, where);
+    SetRoundRange(axis, 0, 1);
     return axis;
 }
 
@@ -37,10 +38,8 @@ Series* Attached(QChart* chart, QValueAxis* x, QValueAxis* y) {
     return s;
 }
 
-void Fit(QValueAxis* axis, double lo, double hi) {
-    const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(std::abs(lo) * 0.01, 1e-3);
-    axis->setRange(lo - pad, hi + pad);
-}
+// A little beyond [lo, hi], to whole round steps with a tick at each.
+void Fit(QValueAxis* axis, double lo, double hi) { SetRoundRange(axis, lo, hi); }
 
 }  // namespace
 
@@ -48,16 +47,15 @@ AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* l
     : fit_(new QChart), residuals_(new QChart), line_(new QChart), table_(table), notes_(notes) {
     line_->legend()->hide();
     lineVelocity_ = Axis(line_, Qt::AlignBottom, QString::fromUtf8(hi::kVelocityAxisLabel));
-    lineLevel_ = Axis(line_, Qt::AlignLeft, QObject::tr("Less the baseline"));
+    lineLevel_ = Axis(line_, Qt::AlignLeft, QObject::tr("Power less the baseline (LSB\u00b2 per channel)"));
     lineSeries_ = Attached<QLineSeries>(line_, lineVelocity_, lineLevel_);
     InstallChart(line, line_);
     fit_->legend()->hide();
     residuals_->legend()->hide();
-    fitTime_ = Axis(fit_, Qt::AlignBottom, QObject::tr("Seconds from the recording's start"));
+    fitTime_ = Axis(fit_, Qt::AlignBottom, QObject::tr("Time from the recording's start (s)"));
     fitPower_ = Axis(fit_, Qt::AlignLeft, QObject::tr("Power (ADC counts, LSB\u00b2)"));
-    residualTime_ = Axis(residuals_, Qt::AlignBottom, QString());
-    residualPower_ = Axis(residuals_, Qt::AlignLeft, QObject::tr("Residual"));
-    residualPower_->setTickCount(3);
+    residualTime_ = Axis(residuals_, Qt::AlignBottom, QObject::tr("Time (s)"));
+    residualPower_ = Axis(residuals_, Qt::AlignLeft, QObject::tr("Residual (LSB\u00b2)"));
     points_ = Attached<QScatterSeries>(fit_, fitTime_, fitPower_);
     // Small dots without the theme's white rim, which hides them at a page's resolution.
     for (QScatterSeries* dots :
@@ -123,9 +121,10 @@ void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
     const auto [vlo, vhi] = std::minmax_element(analysis.lineVelocity_kms.begin(), analysis.lineVelocity_kms.end());
     lineVelocity_->setRange(*vlo, *vhi);
     Fit(lineLevel_, lo, hi);
-    lineLevel_->setTitleText(analysis.lineInKelvin         ? QObject::tr("T_A (K), less the baseline")
-                             : analysis.lineUnit == "Tsys" ? QObject::tr("Fraction of Tsys, less the baseline")
-                                                           : QObject::tr("LSB\u00b2 per channel, less the baseline"));
+    lineLevel_->setTitleText(analysis.lineInKelvin ? QObject::tr("T_A (K), less the baseline")
+                             : analysis.lineUnit == "Tsys"
+                                 ? QObject::tr("Fraction of Tsys, less the baseline")
+                                 : QObject::tr("Power less the baseline (LSB\u00b2 per channel)"));
     line_->setTitle(QObject::tr("Peak %1 at %2 km/s, FWHM %3 km/s")
                         .arg(l.peak, 0, 'g', 3)
                         .arg(l.centre_kms, 0, 'f', 1)

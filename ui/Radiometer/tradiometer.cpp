@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include "measure/recording.h"
 #include "measure/run_texts.h"
 #include "radiometer_charts.h"
+#include "radiometer_exports.h"
 #include "revision.h"
 #include "ui_radiometer.h"
 
@@ -84,6 +86,8 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     ui_->ScanSource->setPlaceholderText(tr("the one transiting nearest the bump"));
     ui_->BrowsePower->hide();  // until there is a way to choose
     charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart, ui_->Waterfall);
+    exports_ =
+        std::make_unique<RadiometerExports>(ui_->Export, *charts_, [this] { return ui_->Views->currentWidget(); });
     marks_ = std::make_unique<LoadMarks>(
         ui_->MarkCold, ui_->MarkHot, ui_->CalibrationGuide,
         [this](bool hot, const QString& interval, bool both) { MarkedLoad(hot, interval, both); });
@@ -165,6 +169,8 @@ void TRadiometer::SetRecordingChooser(std::function<std::string()> choose) {
     ShowSourceKind();
 }
 
+void TRadiometer::SetFileDialogs(FileDialogs* files) { exports_->SetFileDialogs(files); }
+
 void TRadiometer::SetPowerRecordingChooser(std::function<std::string()> choose) {
     choosePowerRecording_ = std::move(choose);
     ui_->BrowsePower->setVisible(static_cast<bool>(choosePowerRecording_));
@@ -191,6 +197,10 @@ void TRadiometer::ConnectInputs() {
     connect(ui_->Stop, &QPushButton::clicked, this, &TRadiometer::StopRun);
     connect(ui_->Span, &QComboBox::currentIndexChanged, this, [this] {
         if (shown_) charts_->Show(*shown_, ui_->Span->currentData().toDouble());
+    });
+    connect(ui_->DcMask, &QSpinBox::valueChanged, this, [this](int channels) {
+        charts_->SetDcMask(channels);
+        Store("radiometer.dcMask", QString::number(channels));
     });
     connect(ui_->Analyse, &QPushButton::clicked, this, &TRadiometer::Analyse);
     connect(ui_->UseRise, &QPushButton::clicked, this, &TRadiometer::UseMeasuredRise);
@@ -233,6 +243,7 @@ void TRadiometer::LoadFromSetup() {
     ui_->Channels->setCurrentText(text("radiometer.channels"));
     ui_->Raw->setChecked(text("radiometer.raw") == "yes");
     ui_->CarryCalibration->setChecked(text("radiometer.carryCalibration") == "yes");
+    ui_->DcMask->setValue(text("radiometer.dcMask").toInt());
     loading_ = false;
     charts_->SetKelvinPerPower(CarriedKelvinPerPower(setup.tools));
     ShowSourceKind();
