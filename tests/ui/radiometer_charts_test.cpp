@@ -185,7 +185,7 @@ private slots:
         live.Settle();
         for (QChartView* view : {live.strip, live.spectrum})
             for (QAbstractAxis* axis : view->chart()->axes()) {
-                QVERIFY2(axis->titleText().contains('(') || axis->titleText() == "Time (UTC)",
+                QVERIFY2(QRegularExpression(R"(\(.+\)|LSB²|K/channel)").match(axis->titleText()).hasMatch(),
                          qPrintable(axis->titleText()));
                 if (qobject_cast<QCategoryAxis*>(axis)) continue;  // the strip's times, below
                 if (auto* values = qobject_cast<QValueAxis*>(axis); values && values->isVisible()) {
@@ -276,7 +276,9 @@ private slots:
         QVERIFY2(std::abs(s.captured(1).toDouble() - mhz) < 0.01, qPrintable(spectrum));
         // v = c (1 - f / f0) with f0 = 1420.405751768 MHz: 1 MHz above is -209.9 km/s.
         QVERIFY2(std::abs(s.captured(2).toDouble() - -209.9) < 2.5, qPrintable(spectrum));
-        QVERIFY2(std::abs(s.captured(3).toDouble() - 300) < 3, qPrintable(spectrum));
+        auto* level = qobject_cast<QValueAxis*>(live.spectrum->chart()->axes(Qt::Vertical).front());
+        const double pixel = (level->max() - level->min()) / live.spectrum->chart()->plotArea().height();
+        QVERIFY2(std::abs(s.captured(3).toDouble() - 300) <= 1.5 * pixel, qPrintable(spectrum));
         // The tooltips say how to read, zoom and go back.
         for (QChartView* view : {live.strip, live.spectrum})
             QVERIFY(view->toolTip().contains("Home") && view->toolTip().contains("double-click"));
@@ -402,6 +404,20 @@ private slots:
         files.savePath = dir.filePath("live.png").toStdString();
         r.Form().Export->menu()->actions()[0]->trigger();
         QCOMPARE(QImage(dir.filePath("live.png")).size(), r.Form().LiveTab->size());
+        // Every title whole at this size, on both pages.
+        for (QWidget* page : {r.Form().LiveTab, r.Form().AnalysisTab}) {
+            r.Form().Views->setCurrentWidget(page);
+            QCoreApplication::processEvents();
+            for (QChartView* view : page->findChildren<QChartView*>()) {
+                const QRectF plot = view->chart()->plotArea();
+                for (QAbstractAxis* axis : view->chart()->axes()) {
+                    if (!axis->isVisible()) continue;
+                    const double room = axis->orientation() == Qt::Vertical ? plot.height() : plot.width();
+                    QVERIFY2(QFontMetricsF(axis->titleFont()).horizontalAdvance(axis->titleText()) <= room,
+                             qPrintable(view->objectName() + ": " + axis->titleText()));
+                }
+            }
+        }
         if (qEnvironmentVariableIsSet("CORVANE_PICTURE")) r.grab().save(qEnvironmentVariable("CORVANE_PICTURE"));
     }
 };

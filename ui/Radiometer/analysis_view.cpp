@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "axis_titles.h"
 #include "chart_views.h"
 #include "planning/lsr_frame.h"
 #include "round_axis.h"
@@ -21,11 +23,12 @@ using namespace analysis;
 
 namespace {
 
-QValueAxis* Axis(QChart* chart, Qt::Alignment where, const QString& title) {
+QValueAxis* Axis(QChart* chart, Qt::Alignment where, const QStringList& titles) {
     auto* axis = new QValueAxis;
-    axis->setTitleText(title);
     chart->addAxis(axis, where);
+    SetAxisTitles(chart, axis, titles);
     SetRoundRange(axis, 0, 1);
+    axis->setRange(0, 1);
     return axis;
 }
 
@@ -41,21 +44,45 @@ Series* Attached(QChart* chart, QValueAxis* x, QValueAxis* y) {
 // A little beyond [lo, hi], to whole round steps with a tick at each.
 void Fit(QValueAxis* axis, double lo, double hi) { SetRoundRange(axis, lo, hi); }
 
+// The line's level, fullest first, in kelvin, in fractions of Tsys or in the receiver's units.
+QStringList LineTitles(bool inKelvin, const std::string& unit) {
+    if (inKelvin) return {QObject::tr("T_A (K), less the baseline"), QObject::tr("T_A (K)")};
+    if (unit == "Tsys") return {QObject::tr("Fraction of Tsys, less the baseline"), QObject::tr("Fraction of Tsys")};
+    return {QObject::tr("LSB\u00b2 per channel, less the baseline"), QObject::tr("Power (LSB\u00b2/channel)"),
+            QObject::tr("LSB\u00b2/channel")};
+}
+
 }  // namespace
 
 AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* line, QTableWidget* table, QLabel* notes)
     : fit_(new QChart), residuals_(new QChart), line_(new QChart), table_(table), notes_(notes) {
     line_->legend()->hide();
-    lineVelocity_ = Axis(line_, Qt::AlignBottom, QString::fromUtf8(hi::kVelocityAxisLabel));
-    lineLevel_ = Axis(line_, Qt::AlignLeft, QObject::tr("Power less the baseline (LSB\u00b2 per channel)"));
+    lineVelocity_ = Axis(line_, Qt::AlignBottom, {QString::fromUtf8(hi::kVelocityAxisLabel)});
+    lineLevel_ = Axis(line_, Qt::AlignLeft, LineTitles(false, ""));
     lineSeries_ = Attached<QLineSeries>(line_, lineVelocity_, lineLevel_);
+    KeepTicksReadable(line_);
+    KeepTitlesWhole(line_);
     InstallChart(line, line_);
     fit_->legend()->hide();
     residuals_->legend()->hide();
-    fitTime_ = Axis(fit_, Qt::AlignBottom, QObject::tr("Time from the recording's start (s)"));
-    fitPower_ = Axis(fit_, Qt::AlignLeft, QObject::tr("Power (ADC counts, LSB\u00b2)"));
-    residualTime_ = Axis(residuals_, Qt::AlignBottom, QObject::tr("Time (s)"));
-    residualPower_ = Axis(residuals_, Qt::AlignLeft, QObject::tr("Residual (LSB\u00b2)"));
+    fitTime_ = Axis(fit_, Qt::AlignBottom, {QObject::tr("Time from the recording's start (s)")});
+    fitPower_ = Axis(
+        fit_, Qt::AlignLeft,
+        {QObject::tr("Power (ADC counts, LSB\u00b2)"), QObject::tr("Power (LSB\u00b2)"), QObject::tr("LSB\u00b2")});
+    // A low chart under the fit, on the same time: its plot takes the room of the time's labels and title.
+    residualTime_ = Axis(residuals_, Qt::AlignBottom, {QString()});
+    residualTime_->setLabelsVisible(false);  // the fit's, just above, with the same ticks
+    // Its plot takes what the frame's margins would: three labels up its side need some 40 pixels.
+    // Only above and below, so that its time stays under the fit's.
+    QMargins margins = residuals_->margins();
+    margins.setTop(0);
+    margins.setBottom(0);
+    residuals_->setMargins(margins);
+    qreal left, top, right, bottom;
+    residuals_->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    residuals_->layout()->setContentsMargins(left, 0, right, 0);
+    residualPower_ =
+        Axis(residuals_, Qt::AlignLeft, {QObject::tr("Residual (LSB\u00b2)"), QObject::tr("LSB\u00b2"), QString()});
     points_ = Attached<QScatterSeries>(fit_, fitTime_, fitPower_);
     // Small dots without the theme's white rim, which hides them at a page's resolution.
     for (QScatterSeries* dots :
@@ -68,6 +95,10 @@ AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* l
     curve_ = Attached<QLineSeries>(fit_, fitTime_, fitPower_);
     curve_->setName(QObject::tr("Fit"));
     curve_->setPen(QPen(QColor(0xc0, 0x30, 0x20), 2));
+    KeepTicksReadable(fit_);
+    KeepTicksReadable(residuals_);
+    KeepTitlesWhole(fit_);
+    KeepTitlesWhole(residuals_);
     InstallChart(fit, fit_);
     InstallChart(residuals, residuals_);
     const auto header = ComparisonTexts({}).header;
@@ -121,10 +152,7 @@ void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
     const auto [vlo, vhi] = std::minmax_element(analysis.lineVelocity_kms.begin(), analysis.lineVelocity_kms.end());
     lineVelocity_->setRange(*vlo, *vhi);
     Fit(lineLevel_, lo, hi);
-    lineLevel_->setTitleText(analysis.lineInKelvin ? QObject::tr("T_A (K), less the baseline")
-                             : analysis.lineUnit == "Tsys"
-                                 ? QObject::tr("Fraction of Tsys, less the baseline")
-                                 : QObject::tr("Power less the baseline (LSB\u00b2 per channel)"));
+    SetAxisTitles(line_, lineLevel_, LineTitles(analysis.lineInKelvin, analysis.lineUnit));
     line_->setTitle(QObject::tr("Peak %1 at %2 km/s, FWHM %3 km/s")
                         .arg(l.peak, 0, 'g', 3)
                         .arg(l.centre_kms, 0, 'f', 1)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "axis_titles.h"
 #include "chart_navigation.h"
 #include "chart_views.h"
 #include "dc_mask.h"
@@ -96,14 +97,19 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum, Wate
     // at its own value, where a date-time axis spreads a count of them evenly over its range.
     time_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     time_->setTitleText(QObject::tr("Time (UTC)"));
-    power_->setTitleText(QObject::tr("Power (ADC counts, LSB\u00b2)"));
+    SetAxisTitles(
+        strip_, power_,
+        {QObject::tr("Power (ADC counts, LSB\u00b2)"), QObject::tr("Power (LSB\u00b2)"), QObject::tr("LSB\u00b2")});
     strip_->addAxis(time_, Qt::AlignBottom);
     strip_->addAxis(power_, Qt::AlignLeft);
-    kelvin_->setTitleText(QObject::tr("Tsys (K), as last calibrated"));
+    SetAxisTitles(strip_, kelvin_, {QObject::tr("Tsys (K), as last calibrated"), QObject::tr("Tsys (K)")});
     kelvin_->setGridLineVisible(false);
     kelvin_->setVisible(false);
     strip_->addAxis(kelvin_, Qt::AlignRight);
     SetRoundRange(power_, 0, 1);
+    // Until the first integration: one blank label, without which the axis lays its title out
+    // at the chart's top.
+    time_->append(QStringLiteral(" "), 1);
     time_->setRange(0, 1);
     QObject::connect(power_, &QValueAxis::rangeChanged, kelvin_, [this](double lo, double hi) {
         if (kelvinPerPower_ <= 0) return;
@@ -115,14 +121,19 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum, Wate
     strip_->addSeries(kelvinLabels);
     kelvinLabels->attachAxis(time_);
     kelvinLabels->attachAxis(kelvin_);
+    KeepTicksReadable(strip_);
+    KeepTitlesWhole(strip_);
     InstallChart(strip, strip_);
 
     spectrum_->legend()->hide();
     frequency_->setTitleText(QObject::tr("Frequency (MHz)"));
-    velocity_->setTitleText(QObject::tr("v (km/s), radio, topocentric, 21 cm line"));
+    SetAxisTitles(spectrum_, velocity_,
+                  {QObject::tr("v (km/s), radio, topocentric, 21 cm line"), QObject::tr("v (km/s), radio")});
     velocity_->setGridLineVisible(false);
     velocity_->setReverse(true);  // velocity falls as frequency rises
-    channelPower_->setTitleText(QObject::tr("Power per channel (LSB\u00b2)"));
+    SetAxisTitles(spectrum_, channelPower_,
+                  {QObject::tr("Power per channel (LSB\u00b2)"), QObject::tr("Power (LSB\u00b2/channel)"),
+                   QObject::tr("LSB\u00b2/channel")});
     SetRoundRange(channelPower_, 0, 1);
     spectrum_->addAxis(frequency_, Qt::AlignBottom);
     spectrum_->addAxis(velocity_, Qt::AlignTop);
@@ -135,7 +146,9 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum, Wate
     spectrum_->addSeries(spectrumLine_);
     spectrumLine_->attachAxis(frequency_);
     spectrumLine_->attachAxis(channelPower_);
-    channelKelvin_->setTitleText(QObject::tr("Tsys per channel (K), as last calibrated"));
+    SetAxisTitles(spectrum_, channelKelvin_,
+                  {QObject::tr("Tsys per channel (K), as last calibrated"), QObject::tr("Tsys (K/channel)"),
+                   QObject::tr("K/channel")});
     channelKelvin_->setGridLineVisible(false);
     channelKelvin_->setVisible(false);
     spectrum_->addAxis(channelKelvin_, Qt::AlignRight);
@@ -148,6 +161,8 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum, Wate
         channelKelvin_->setRange(lo * kelvinPerPower_, hi * kelvinPerPower_);
         SetRoundTicks(channelKelvin_);
     });
+    KeepTicksReadable(spectrum_);
+    KeepTitlesWhole(spectrum_);
     InstallChart(spectrum, spectrum_);
     // Live charts of a thousand and more segments: antialiasing would cost most of each frame.
     strip->setRenderHint(QPainter::Antialiasing, false);
@@ -317,8 +332,9 @@ void RadiometerCharts::SetTimeLabels(double from, double to) {
     if (ticks == timeTicks_) return;
     timeTicks_ = ticks;
     for (const QString& label : time_->categoriesLabels()) time_->remove(label);
-    const QString format =
-        to - from > 20 * 3600 ? QStringLiteral("MM-dd HH:mm") : QString::fromLatin1(TimeFormatFor(step));
+    const QString format = to - from > 20 * 3600 ? QStringLiteral("MM-dd HH:mm")
+                           : step < 60           ? QStringLiteral("HH:mm:ss")
+                                                 : QStringLiteral("HH:mm");
     time_->setStartValue(ticks.empty() ? from : ticks.front() - step);
     for (const double t : ticks) {
         const auto ms = static_cast<qint64>(std::llround((startUtc_ + t) * 1000.0));
@@ -448,8 +464,10 @@ void RadiometerCharts::DrawSpectrum(const measure::Snapshot& s) {
     frequency_->setRange(from, to);
     SetRoundTicks(frequency_);
     // Without a centre the channels are offsets from it, and have no velocities.
-    frequency_->setTitleText(s.centreKnown ? QObject::tr("Frequency (MHz)")
-                                           : QObject::tr("Offset from the centre (MHz): the centre is not known"));
+    SetAxisTitles(spectrum_, frequency_,
+                  s.centreKnown ? QStringList{QObject::tr("Frequency (MHz)")}
+                                : QStringList{QObject::tr("Offset from the centre (MHz): the centre is not known"),
+                                              QObject::tr("Offset from the centre (MHz)")});
     velocity_->setVisible(s.centreKnown);
     if (s.centreKnown) {
         velocity_->setRange(hi::RadioVelocity_kms(to * 1e6), hi::RadioVelocity_kms(from * 1e6));

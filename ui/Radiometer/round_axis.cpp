@@ -1,5 +1,7 @@
 #include "round_axis.h"
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -10,33 +12,59 @@ namespace corvane {
 
 namespace {
 
+constexpr char kMostTicks[] = "corvaneMostTicks";  // the axis's room, kept on it by KeepTicksReadable
+constexpr char kValues[] = "corvaneValues";        // what SetRoundRange was last asked to hold
+
+int MostTicks(const QValueAxis* axis) {
+    const QVariant most = axis->property(kMostTicks);
+    return most.isValid() ? most.toInt() : 8;
+}
+
 void TickAt(QValueAxis* axis, const RoundScale& s) {
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0.0);
-    axis->setTickInterval(s.step);
-    axis->setLabelFormat(QStringLiteral("%.%1f").arg(s.decimals));
+    if (axis->tickInterval() != s.step) axis->setTickInterval(s.step);
+    const QString format = QStringLiteral("%.%1f").arg(s.decimals);
+    if (axis->labelFormat() != format) axis->setLabelFormat(format);
+}
+
+// Ticks that the plot's length along the axis can label: a label's height and a half between
+// those up the side, the width of a figure such as "1420.25" and a gap along the bottom.
+int Room(const QChart* chart, const QValueAxis* axis) {
+    const QRectF plot = chart->plotArea();
+    const bool vertical = axis->orientation() == Qt::Vertical;
+    const double length = vertical ? plot.height() : plot.width();
+    if (!(length > 0)) return 8;
+    const double perTick = vertical ? 28.0 : 72.0;
+    return std::clamp(static_cast<int>(length / perTick) + 1, 3, 8);
 }
 
 }  // namespace
 
 void SetRoundRange(QValueAxis* axis, double lo, double hi) {
+    axis->setProperty(kValues, QPointF(lo, hi));
     const double pad = hi > lo ? (hi - lo) * 0.02 : 0.0;
-    const RoundScale s = RoundValueScale(lo - pad, hi + pad);
+    const RoundScale s = RoundValueScale(lo - pad, hi + pad, MostTicks(axis));
     TickAt(axis, s);
     axis->setRange(s.lo, s.hi);
 }
 
-void SetRoundTicks(QValueAxis* axis) {
-    RoundScale s = RoundValueScale(axis->min(), axis->max());
-    TickAt(axis, s);
-}
+void SetRoundTicks(QValueAxis* axis) { TickAt(axis, RoundValueScale(axis->min(), axis->max(), MostTicks(axis))); }
 
-RoundTimeRange RoundTimeAxisRange(double from_s, double to_s) {
-    const double step = RoundTimeStep(to_s - from_s, 7);
-    const double a = std::floor(from_s / step + 1e-9), b = std::ceil(to_s / step - 1e-9);
-    return {a * step, std::max(b, a + 1) * step, static_cast<int>(std::max(b, a + 1) - a) + 1};
+void KeepTicksReadable(QChart* chart) {
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] {
+        for (QAbstractAxis* a : chart->axes()) {
+            auto* axis = qobject_cast<QValueAxis*>(a);
+            if (!axis || qobject_cast<QCategoryAxis*>(a) || axis->tickType() != QValueAxis::TicksDynamic) continue;
+            const int room = Room(chart, axis);
+            if (room == MostTicks(axis)) continue;
+            axis->setProperty(kMostTicks, room);
+            if (const QVariant values = axis->property(kValues); values.isValid())
+                SetRoundRange(axis, values.toPointF().x(), values.toPointF().y());
+            else
+                SetRoundTicks(axis);
+        }
+    });
 }
-
-const char* TimeFormatFor(double step_s) { return step_s < 60 ? "HH:mm:ss" : "HH:mm"; }
 
 }  // namespace corvane

@@ -1,9 +1,8 @@
-// Chart axes at round steps: values at 1, 2, 5 × 10^n, time at 10 s, 15 min, 6 h and the like.
+// Chart axes at round steps: values at 1, 2, 5 × 10^n, as many ticks as the plot has room to
+// label (a label Qt Charts cannot fit between its neighbours is drawn as "…").
 #pragma once
 
-#include <utility>
-
-class QDateTimeAxis;
+class QChart;
 class QValueAxis;
 
 namespace corvane {
@@ -15,15 +14,8 @@ void SetRoundRange(QValueAxis* axis, double lo, double hi);
 // multiple of a round step within it.
 void SetRoundTicks(QValueAxis* axis);
 
-// A time axis from `from_s` to `to_s` (seconds of any clock whose round values are round times
-// of day) widened to whole round steps: the range to give the axis, with a tick at each step.
-struct RoundTimeRange {
-    double from_s, to_s;
-    int ticks;
-};
-RoundTimeRange RoundTimeAxisRange(double from_s, double to_s);
-// A label format for the time axis with that step: seconds shown only when the step is finer
-// than a minute.
-const char* TimeFormatFor(double step_s);
+// From now on the round value axes of `chart` take as many ticks as its plot has room for (from
+// three on a strip of a chart to eight), counted again whenever the plot changes size.
+void KeepTicksReadable(QChart* chart);
 
 }  // namespace corvane
