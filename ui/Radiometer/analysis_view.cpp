@@ -27,8 +27,8 @@ QValueAxis* Axis(QChart* chart, Qt::Alignment where, const QStringList& titles) 
     auto* axis = new QValueAxis;
     chart->addAxis(axis, where);
     SetAxisTitles(chart, axis, titles);
-    SetRoundRange(axis, 0, 1);
     axis->setRange(0, 1);
+    SetRoundTicks(axis);
     return axis;
 }
 
@@ -55,7 +55,17 @@ QStringList LineTitles(bool inKelvin, const std::string& unit) {
 }  // namespace
 
 AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* line, QTableWidget* table, QLabel* notes)
-    : fit_(new QChart), residuals_(new QChart), line_(new QChart), table_(table), notes_(notes) {
+    : fit_(new QChart),
+      residuals_(new QChart),
+      line_(new QChart),
+      table_(table),
+      notes_(notes),
+      fitView_(fit),
+      residualView_(residuals),
+      lineView_(line),
+      fitSays_(fit->accessibleDescription()),
+      residualSays_(residuals->accessibleDescription()),
+      lineSays_(line->accessibleDescription()) {
     line_->legend()->hide();
     lineVelocity_ = Axis(line_, Qt::AlignBottom, {QString::fromUtf8(hi::kVelocityAxisLabel)});
     lineLevel_ = Axis(line_, Qt::AlignLeft, LineTitles(false, ""));
@@ -138,6 +148,7 @@ void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
     if (!analysis.line) {
         lineSeries_->clear();
         line_->setTitle(QObject::tr("No line asked for: give line-free velocities and the pointing"));
+        lineView_->setAccessibleDescription(lineSays_);
         return;
     }
     const LineAnalysis& l = *analysis.line;
@@ -153,6 +164,16 @@ void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
     lineVelocity_->setRange(*vlo, *vhi);
     Fit(lineLevel_, lo, hi);
     SetAxisTitles(line_, lineLevel_, LineTitles(analysis.lineInKelvin, analysis.lineUnit));
+    lineView_->setAccessibleDescription(lineSays_ + QObject::tr(". Peak %1 at %2 km/s; min %3, max %4, range %5 %6")
+                                                        .arg(l.peak, 0, 'g', 3)
+                                                        .arg(l.centre_kms, 0, 'f', 1)
+                                                        .arg(lo, 0, 'g', 3)
+                                                        .arg(hi, 0, 'g', 3)
+                                                        .arg(hi - lo, 0, 'g', 3)
+                                                        .arg(analysis.lineInKelvin ? QObject::tr("K")
+                                                             : analysis.lineUnit == "Tsys"
+                                                                 ? QObject::tr("of Tsys")
+                                                                 : QObject::tr("LSB\u00b2 per channel")));
     line_->setTitle(QObject::tr("Peak %1 at %2 km/s, FWHM %3 km/s")
                         .arg(l.peak, 0, 'g', 3)
                         .arg(l.centre_kms, 0, 'f', 1)
@@ -165,6 +186,8 @@ void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
         curve_->clear();
         residualPoints_->clear();
         fit_->setTitle(QObject::tr("No drift scan in this recording"));
+        fitView_->setAccessibleDescription(fitSays_);
+        residualView_->setAccessibleDescription(residualSays_);
         return;
     }
     const DriftScanFit& f = analysis.scan->fit;
@@ -195,6 +218,16 @@ void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
     Fit(fitPower_, lo, hi);
     const double r = std::max(std::abs(rlo), std::abs(rhi));
     Fit(residualPower_, -r, r);
+    fitView_->setAccessibleDescription(fitSays_ +
+                                       QObject::tr(". %1 points over %2 s: last %3 LSB\u00b2, min %4, max %5, range %6")
+                                           .arg(scan.size())
+                                           .arg(t1 - t0, 0, 'f', 1)
+                                           .arg(scan.back().power, 0, 'g', 5)
+                                           .arg(lo, 0, 'g', 5)
+                                           .arg(hi, 0, 'g', 5)
+                                           .arg(hi - lo, 0, 'g', 4));
+    residualView_->setAccessibleDescription(residualSays_ +
+                                            QObject::tr(": within \u00b1%1 LSB\u00b2").arg(r, 0, 'g', 3));
     fit_->setTitle(QObject::tr("%1: peak %2 \u00b1 %3, FWHM %4 \u00b1 %5 s, centre %6 \u00b1 %7 s")
                        .arg(QString::fromStdString(analysis.scan->source))
                        .arg(f.peak, 0, 'g', 4)
@@ -206,6 +239,9 @@ void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
 }
 
 void AnalysisView::ShowFailure(const QString& reason) {
+    fitView_->setAccessibleDescription(fitSays_);
+    residualView_->setAccessibleDescription(residualSays_);
+    lineView_->setAccessibleDescription(lineSays_);
     points_->clear();
     curve_->clear();
     residualPoints_->clear();

@@ -106,7 +106,8 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum, Wate
     kelvin_->setGridLineVisible(false);
     kelvin_->setVisible(false);
     strip_->addAxis(kelvin_, Qt::AlignRight);
-    SetRoundRange(power_, 0, 1);
+    power_->setRange(0, 1);
+    SetRoundTicks(power_);
     // Until the first integration: one blank label, without which the axis lays its title out
     // at the chart's top.
     time_->append(QStringLiteral(" "), 1);
@@ -134,7 +135,8 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum, Wate
     SetAxisTitles(spectrum_, channelPower_,
                   {QObject::tr("Power per channel (LSB\u00b2)"), QObject::tr("Power (LSB\u00b2/channel)"),
                    QObject::tr("LSB\u00b2/channel")});
-    SetRoundRange(channelPower_, 0, 1);
+    channelPower_->setRange(0, 1);
+    SetRoundTicks(channelPower_);
     spectrum_->addAxis(frequency_, Qt::AlignBottom);
     spectrum_->addAxis(velocity_, Qt::AlignTop);
     spectrum_->addAxis(channelPower_, Qt::AlignLeft);
