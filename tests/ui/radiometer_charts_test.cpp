@@ -248,6 +248,10 @@ private slots:
         QTest::keyClick(live.strip, Qt::Key_Left);
         QCOMPARE(live.charts->StripRange().second - live.charts->StripRange().first, b - a);
         QVERIFY(live.charts->StripRange().second < b);
+        // Never before the run's start, whatever the pan.
+        live.charts->PanStrip(-100);
+        QCOMPARE(live.charts->StripRange().first, 0.0);
+        QCOMPARE(live.charts->StripRange().second, b - a);
         QTest::mouseDClick(live.strip->viewport(), Qt::LeftButton, {}, end);
         QCOMPARE(live.charts->StripRange().second, 169.5);
     }

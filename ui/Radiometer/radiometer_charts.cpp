@@ -378,15 +378,25 @@ void RadiometerCharts::RedrawStrip() {
     stripView_->viewport()->update();
 }
 
+namespace {
+
+// A span of the run no earlier than its start.
+std::pair<double, double> FromTheStart(std::pair<double, double> span) {
+    if (span.first < 0) return {0.0, span.second - span.first};
+    return span;
+}
+
+}  // namespace
+
 void RadiometerCharts::ZoomStrip(double at, double factor) {
     const double least = drawn_ && drawn_->tau_s > 0 ? 5 * drawn_->tau_s : 1.0;
-    stripZoom_ = Zoomed(axisFrom_, axisTo_, at, factor, least);
+    stripZoom_ = FromTheStart(Zoomed(axisFrom_, axisTo_, at, factor, least));
     RedrawStrip();
 }
 
 void RadiometerCharts::PanStrip(double by) {
     const double shift = (axisTo_ - axisFrom_) * by;
-    stripZoom_ = std::pair{axisFrom_ + shift, axisTo_ + shift};
+    stripZoom_ = FromTheStart({axisFrom_ + shift, axisTo_ + shift});
     RedrawStrip();
 }
 

@@ -94,8 +94,9 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     analysis_ = std::make_unique<AnalysisView>(ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison,
                                                ui_->AnalysisNotes);
     // The pages' contents follow their tab bar (pages are made before they are added to it).
-    QWidget* order[] = {ui_->Span,     ui_->Views,         ui_->Strip,     ui_->SpectrumChart, ui_->Waterfall,
-                        ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison};
+    QWidget* order[] = {ui_->Span,          ui_->DcMask,        ui_->Export,    ui_->Views,
+                        ui_->Strip,         ui_->SpectrumChart, ui_->Waterfall, ui_->FitChart,
+                        ui_->ResidualChart, ui_->LineChart,     ui_->Comparison};
     for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
     MakeAccessibleToolWindow(*this);
     FitControls();
