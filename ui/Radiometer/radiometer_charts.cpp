@@ -189,7 +189,14 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum, Wate
     QObject::connect(spectrum_, &QChart::plotAreaChanged, dcNote_, [this] { PlaceDcNote(); });
 }
 
-RadiometerCharts::~RadiometerCharts() = default;
+// The views and their charts may outlive this: nothing of theirs may call back into it.
+RadiometerCharts::~RadiometerCharts() {
+    delete stripNavigation_;
+    delete spectrumNavigation_;
+    QObject::disconnect(spectrum_, nullptr, dcNote_, nullptr);
+    QObject::disconnect(power_, nullptr, kelvin_, nullptr);
+    QObject::disconnect(channelPower_, nullptr, channelKelvin_, nullptr);
+}
 
 QLineSeries* RadiometerCharts::StripSeries(int k) {
     while (static_cast<int>(segments_.size()) <= k) {
