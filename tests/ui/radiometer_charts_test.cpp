@@ -254,6 +254,11 @@ private slots:
         QCOMPARE(live.charts->StripRange().second, b - a);
         QTest::mouseDClick(live.strip->viewport(), Qt::LeftButton, {}, end);
         QCOMPARE(live.charts->StripRange().second, 169.5);
+        // Choosing another span follows the run over it.
+        live.charts->ZoomStrip(0.5, 0.5);
+        live.charts->Show(Run(170), 600);
+        QVERIFY(!live.charts->StripZoomed());
+        QCOMPARE(live.charts->StripRange(), std::pair(0.0, 169.5));
     }
 
     // The pointer over a known point reads its time in UTC and its power; over the spectrum its

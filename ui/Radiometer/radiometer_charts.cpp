@@ -173,13 +173,19 @@ RadiometerCharts::RadiometerCharts(QChartView* strip, QChartView* spectrum, Wate
     stripNavigation_ = new ChartNavigation(
         strip, strip_,
         {[this](double at, double factor) { ZoomStrip(at, factor); }, [this](double by) { PanStrip(by); },
-         [this] { ResetStrip(); }, [this](double at, double power) { return StripReadout(at, power); }},
+         [this] { ResetStrip(); },
+         [this](double at, double power) {
+             return drawn_ && drawn_->history.size > 0 ? StripReadout(at, power) : QString();
+         }},
         QObject::tr("Total power of each integration against UTC: the least and the greatest of each pixel column, "
                     "open at every gap."));
     spectrumNavigation_ = new ChartNavigation(
         spectrum, spectrum_,
         {[this](double at, double factor) { ZoomSpectrum(at, factor); }, [this](double by) { PanSpectrum(by); },
-         [this] { ResetSpectrum(); }, [this](double at, double power) { return SpectrumReadout(at, power); }},
+         [this] { ResetSpectrum(); },
+         [this](double at, double power) {
+             return drawn_ && drawn_->spectrum ? SpectrumReadout(at, power) : QString();
+         }},
         QObject::tr("The newest averaged spectrum. Its centre channels carry the receiver's DC offset: the mixer's "
                     "leak and the I/Q offsets make a spike at 0 Hz, or the dip their removal leaves. The chart "
                     "bridges them (\"DC mask\" beside the span); recordings keep every channel as measured."));
@@ -264,6 +270,7 @@ bool RadiometerCharts::ShowStrip(const measure::Snapshot& s, double span_s) {
     const int plot = static_cast<int>(strip_->plotArea().width());
     const int columns = std::clamp(plot > 0 ? plot : stripView_->width(), 100, kColumns);
     if (integrations == shownIntegrations_ && span_s == shownSpan_ && columns == shownColumns_) return false;
+    if (span_s != shownSpan_) stripZoom_.reset();  // a span chosen is the run followed again
     shownIntegrations_ = integrations;
     shownSpan_ = span_s;
     shownColumns_ = columns;
@@ -396,12 +403,14 @@ std::pair<double, double> FromTheStart(std::pair<double, double> span) {
 }  // namespace
 
 void RadiometerCharts::ZoomStrip(double at, double factor) {
+    if (!drawn_ || drawn_->history.size == 0) return;
     const double least = drawn_ && drawn_->tau_s > 0 ? 5 * drawn_->tau_s : 1.0;
     stripZoom_ = FromTheStart(Zoomed(axisFrom_, axisTo_, at, factor, least));
     RedrawStrip();
 }
 
 void RadiometerCharts::PanStrip(double by) {
+    if (!drawn_ || drawn_->history.size == 0) return;
     const double shift = (axisTo_ - axisFrom_) * by;
     stripZoom_ = FromTheStart({axisFrom_ + shift, axisTo_ + shift});
     RedrawStrip();
@@ -417,6 +426,7 @@ std::pair<double, double> RadiometerCharts::SpectrumBand() const {
 }
 
 void RadiometerCharts::ZoomSpectrum(double at, double factor) {
+    if (!drawn_ || !drawn_->spectrum) return;
     const auto [lo, hi] = SpectrumBand();
     const double channel = drawn_ && drawn_->frequencies_Hz && drawn_->frequencies_Hz->size() > 1
                                ? (bandTo_ - bandFrom_) / static_cast<double>(drawn_->frequencies_Hz->size() - 1)
@@ -426,6 +436,7 @@ void RadiometerCharts::ZoomSpectrum(double at, double factor) {
 }
 
 void RadiometerCharts::PanSpectrum(double by) {
+    if (!drawn_ || !drawn_->spectrum) return;
     const auto [lo, hi] = SpectrumBand();
     spectrumZoom_ = std::pair{lo + (hi - lo) * by, hi + (hi - lo) * by};
     if (drawn_ && drawn_->spectrum) DrawSpectrum(*drawn_);
