@@ -288,6 +288,9 @@ private slots:
         auto* level = qobject_cast<QValueAxis*>(live.spectrum->chart()->axes(Qt::Vertical).front());
         const double pixel = (level->max() - level->min()) / live.spectrum->chart()->plotArea().height();
         QVERIFY2(std::abs(s.captured(3).toDouble() - 300) <= 1.5 * pixel, qPrintable(spectrum));
+        // For a person to look at, when CORVANE_READOUT_PICTURE names a file.
+        if (qEnvironmentVariableIsSet("CORVANE_READOUT_PICTURE"))
+            live.page.grab().save(qEnvironmentVariable("CORVANE_READOUT_PICTURE"));
         // The tooltips say how to read, zoom and go back.
         for (QChartView* view : {live.strip, live.spectrum})
             QVERIFY(view->toolTip().contains("Home") && view->toolTip().contains("double-click"));

@@ -9,6 +9,8 @@ namespace corvane {
 namespace {
 
 constexpr char kTitles[] = "corvaneTitles";
+// Qt Charts keeps a few pixels clear at the ends of a title and ends one that reaches them in "…".
+constexpr double kPadding = 12;
 
 void Choose(const QChart* chart, QAbstractAxis* axis) {
     const QStringList titles = axis->property(kTitles).toStringList();
@@ -20,7 +22,7 @@ void Choose(const QChart* chart, QAbstractAxis* axis) {
         const QFontMetricsF metrics(axis->titleFont());
         chosen = titles.back();
         for (const QString& title : titles)
-            if (metrics.horizontalAdvance(title) <= room) {
+            if (metrics.horizontalAdvance(title) * 1.05 + kPadding <= room) {
                 chosen = title;
                 break;
             }
