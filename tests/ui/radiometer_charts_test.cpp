@@ -191,6 +191,8 @@ private slots:
                 if (auto* values = qobject_cast<QValueAxis*>(axis); values && values->isVisible()) {
                     QVERIFY2(values->tickType() == QValueAxis::TicksDynamic, qPrintable(axis->titleText()));
                     QVERIFY2(IsRoundStep(values->tickInterval()), qPrintable(axis->titleText()));
+                    QVERIFY2((values->max() - values->min()) / values->tickInterval() < 8,
+                             qPrintable(axis->titleText()));
                 }
             }
         auto* power = qobject_cast<QValueAxis*>(live.strip->chart()->axes(Qt::Vertical).front());

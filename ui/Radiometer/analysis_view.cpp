@@ -161,7 +161,8 @@ void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
     }
     lineSeries_->replace(points);
     const auto [vlo, vhi] = std::minmax_element(analysis.lineVelocity_kms.begin(), analysis.lineVelocity_kms.end());
-    lineVelocity_->setRange(*vlo, *vhi);
+    lineVelocity_->setRange(*vlo, *vhi);  // the band's own ends
+    SetRoundTicks(lineVelocity_);
     Fit(lineLevel_, lo, hi);
     SetAxisTitles(line_, lineLevel_, LineTitles(analysis.lineInKelvin, analysis.lineUnit));
     lineView_->setAccessibleDescription(lineSays_ + QObject::tr(". Peak %1 at %2 km/s; min %3, max %4, range %5 %6")

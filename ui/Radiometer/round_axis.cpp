@@ -52,6 +52,17 @@ void SetRoundRange(QValueAxis* axis, double lo, double hi) {
 void SetRoundTicks(QValueAxis* axis) { TickAt(axis, RoundValueScale(axis->min(), axis->max(), MostTicks(axis))); }
 
 void KeepTicksReadable(QChart* chart) {
+    // A range given without new ticks (setRange alone) is given them, rather than hundreds of its
+    // old step.
+    for (QAbstractAxis* a : chart->axes()) {
+        auto* axis = qobject_cast<QValueAxis*>(a);
+        if (!axis || qobject_cast<QCategoryAxis*>(a)) continue;
+        QObject::connect(axis, &QValueAxis::rangeChanged, axis, [axis](double lo, double hi) {
+            if (axis->tickType() == QValueAxis::TicksDynamic && axis->tickInterval() > 0 &&
+                (hi - lo) / axis->tickInterval() + 1 > MostTicks(axis) + 0.5)
+                SetRoundTicks(axis);
+        });
+    }
     QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] {
         for (QAbstractAxis* a : chart->axes()) {
             auto* axis = qobject_cast<QValueAxis*>(a);

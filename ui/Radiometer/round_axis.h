@@ -14,8 +14,9 @@ void SetRoundRange(QValueAxis* axis, double lo, double hi);
 // multiple of a round step within it.
 void SetRoundTicks(QValueAxis* axis);
 
-// From now on the round value axes of `chart` take as many ticks as its plot has room for (from
-// three on a strip of a chart to eight), counted again whenever the plot changes size.
+// From now on the round value axes of `chart` (those it has now) take as many ticks as its plot
+// has room for (from three on a strip of a chart to eight), counted again whenever the plot
+// changes size or an axis is given a range that its step would crowd.
 void KeepTicksReadable(QChart* chart);
 
 }  // namespace corvane
