@@ -160,6 +160,7 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"radiometer.raw", "Raw I/Q", "no"},
         {"radiometer.switchBy", "Switch by (MHz)", ""},  // the reference centre's offset; empty: no switching
         {"radiometer.switchEvery", "Switch every (s)", "2"},
+        {"radiometer.dcMask", "DC mask (centre channels)", "3"},  // bridged on the spectrum chart only
         // What a finished power recording is analysed with.
         {"radiometer.analyse", "Power recording", ""},
         {"radiometer.cold", "Cold interval (s)", ""},  // "0-10": seconds from the start; empty: uncalibrated

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QValueAxis>
 #include <QtTest>
 #include <filesystem>
 #include <thread>
@@ -325,6 +326,23 @@ private slots:
         QVERIFY2(std::abs(measured("Line centre") - lsr) < channel_kms, qPrintable(f.AnalysisNotes->text()));
         QVERIFY(row("Column density") >= 0);  // in kelvin by this recording's calibration
         QVERIFY(f.LineChart->chart()->axes(Qt::Horizontal).front()->titleText().startsWith("v_LSRK, radio"));
+        // Round ticks, no more than the plots can label.
+        for (QChartView* view : {f.FitChart, f.ResidualChart, f.LineChart})
+            for (QAbstractAxis* axis : view->chart()->axes()) {
+                const auto* values = qobject_cast<QValueAxis*>(axis);
+                QVERIFY(values && values->tickType() == QValueAxis::TicksDynamic);
+                QVERIFY2((values->max() - values->min()) / values->tickInterval() < 8,
+                         qPrintable(view->objectName() + ": " + axis->titleText()));
+            }
+        // A screen reader hears what each chart shows and then its values, with their units.
+        QVERIFY2(QRegularExpression(R"(^The recording's power .*\. \d+ points over [0-9.]+ s: last [0-9.]+ LSB², min )")
+                     .match(f.FitChart->accessibleDescription())
+                     .hasMatch(),
+                 qPrintable(f.FitChart->accessibleDescription()));
+        QVERIFY2(QRegularExpression(R"(\. Peak [-0-9.e+]+ at [-0-9.]+ km/s; min .* range [-0-9.e+]+ K$)")
+                     .match(f.LineChart->accessibleDescription())
+                     .hasMatch(),
+                 qPrintable(f.LineChart->accessibleDescription()));
         // Y near 2: the line's own power, on both loads, moves it a little.
         const auto y = QRegularExpression("Y = ([0-9.]+)").match(f.AnalysisNotes->text());
         QVERIFY2(y.hasMatch() && std::abs(y.captured(1).toDouble() / 2 - 1) < 0.01,

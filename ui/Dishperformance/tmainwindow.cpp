@@ -507,6 +507,7 @@ TRadiometer& TMainWindow::Radiometer() {
         r.SetStopQuestions(
             [this](const std::string& what) { return services_.files->AskStopRun(radiometer_.get(), what); },
             [this](const std::string& text) { services_.files->SayRunStopped(radiometer_.get(), text); });
+    if (!made && services_.files) r.SetFileDialogs(services_.files);
     if (!made && services_.files)
         r.SetPowerRecordingChooser([this] {
             return services_.files->OpenPath(radiometer_.get(), "Analyse a Power Recording",

@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -11,8 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "axis_titles.h"
 #include "chart_views.h"
 #include "planning/lsr_frame.h"
+#include "round_axis.h"
 
 namespace corvane {
 
@@ -20,11 +23,12 @@ using namespace analysis;
 
 namespace {
 
-QValueAxis* Axis(QChart* chart, Qt::Alignment where, const QString& title) {
+QValueAxis* Axis(QChart* chart, Qt::Alignment where, const QStringList& titles) {
     auto* axis = new QValueAxis;
-    axis->setTitleText(title);
-    axis->setTickCount(5);
     chart->addAxis(axis, where);
+    SetAxisTitles(chart, axis, titles);
+    axis->setRange(0, 1);
+    SetRoundTicks(axis);
     return axis;
 }
 
@@ -37,27 +41,58 @@ Series* Attached(QChart* chart, QValueAxis* x, QValueAxis* y) {
     return s;
 }
 
-void Fit(QValueAxis* axis, double lo, double hi) {
-    const double pad = hi > lo ? (hi - lo) * 0.05 : std::max(std::abs(lo) * 0.01, 1e-3);
-    axis->setRange(lo - pad, hi + pad);
+// A little beyond [lo, hi], to whole round steps with a tick at each.
+void Fit(QValueAxis* axis, double lo, double hi) { SetRoundRange(axis, lo, hi); }
+
+// The line's level, fullest first, in kelvin, in fractions of Tsys or in the receiver's units.
+QStringList LineTitles(bool inKelvin, const std::string& unit) {
+    if (inKelvin) return {QObject::tr("T_A (K), less the baseline"), QObject::tr("T_A (K)")};
+    if (unit == "Tsys") return {QObject::tr("Fraction of Tsys, less the baseline"), QObject::tr("Fraction of Tsys")};
+    return {QObject::tr("LSB\u00b2 per channel, less the baseline"), QObject::tr("Power (LSB\u00b2/channel)"),
+            QObject::tr("LSB\u00b2/channel")};
 }
 
 }  // namespace
 
 AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* line, QTableWidget* table, QLabel* notes)
-    : fit_(new QChart), residuals_(new QChart), line_(new QChart), table_(table), notes_(notes) {
+    : fit_(new QChart),
+      residuals_(new QChart),
+      line_(new QChart),
+      table_(table),
+      notes_(notes),
+      fitView_(fit),
+      residualView_(residuals),
+      lineView_(line),
+      fitSays_(fit->accessibleDescription()),
+      residualSays_(residuals->accessibleDescription()),
+      lineSays_(line->accessibleDescription()) {
     line_->legend()->hide();
-    lineVelocity_ = Axis(line_, Qt::AlignBottom, QString::fromUtf8(hi::kVelocityAxisLabel));
-    lineLevel_ = Axis(line_, Qt::AlignLeft, QObject::tr("Less the baseline"));
+    lineVelocity_ = Axis(line_, Qt::AlignBottom, {QString::fromUtf8(hi::kVelocityAxisLabel)});
+    lineLevel_ = Axis(line_, Qt::AlignLeft, LineTitles(false, ""));
     lineSeries_ = Attached<QLineSeries>(line_, lineVelocity_, lineLevel_);
+    KeepTicksReadable(line_);
+    KeepTitlesWhole(line_);
     InstallChart(line, line_);
     fit_->legend()->hide();
     residuals_->legend()->hide();
-    fitTime_ = Axis(fit_, Qt::AlignBottom, QObject::tr("Seconds from the recording's start"));
-    fitPower_ = Axis(fit_, Qt::AlignLeft, QObject::tr("Power (ADC counts, LSB\u00b2)"));
-    residualTime_ = Axis(residuals_, Qt::AlignBottom, QString());
-    residualPower_ = Axis(residuals_, Qt::AlignLeft, QObject::tr("Residual"));
-    residualPower_->setTickCount(3);
+    fitTime_ = Axis(fit_, Qt::AlignBottom, {QObject::tr("Time from the recording's start (s)")});
+    fitPower_ = Axis(
+        fit_, Qt::AlignLeft,
+        {QObject::tr("Power (ADC counts, LSB\u00b2)"), QObject::tr("Power (LSB\u00b2)"), QObject::tr("LSB\u00b2")});
+    // A low chart under the fit, on the same time: its plot takes the room of the time's labels and title.
+    residualTime_ = Axis(residuals_, Qt::AlignBottom, {QString()});
+    residualTime_->setLabelsVisible(false);  // the fit's, just above, with the same ticks
+    // Its plot takes what the frame's margins would: three labels up its side need some 40 pixels.
+    // Only above and below, so that its time stays under the fit's.
+    QMargins margins = residuals_->margins();
+    margins.setTop(0);
+    margins.setBottom(0);
+    residuals_->setMargins(margins);
+    qreal left, top, right, bottom;
+    residuals_->layout()->getContentsMargins(&left, &top, &right, &bottom);
+    residuals_->layout()->setContentsMargins(left, 0, right, 0);
+    residualPower_ =
+        Axis(residuals_, Qt::AlignLeft, {QObject::tr("Residual (LSB\u00b2)"), QObject::tr("LSB\u00b2"), QString()});
     points_ = Attached<QScatterSeries>(fit_, fitTime_, fitPower_);
     // Small dots without the theme's white rim, which hides them at a page's resolution.
     for (QScatterSeries* dots :
@@ -70,6 +105,10 @@ AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* l
     curve_ = Attached<QLineSeries>(fit_, fitTime_, fitPower_);
     curve_->setName(QObject::tr("Fit"));
     curve_->setPen(QPen(QColor(0xc0, 0x30, 0x20), 2));
+    KeepTicksReadable(fit_);
+    KeepTicksReadable(residuals_);
+    KeepTitlesWhole(fit_);
+    KeepTitlesWhole(residuals_);
     InstallChart(fit, fit_);
     InstallChart(residuals, residuals_);
     const auto header = ComparisonTexts({}).header;
@@ -109,6 +148,7 @@ void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
     if (!analysis.line) {
         lineSeries_->clear();
         line_->setTitle(QObject::tr("No line asked for: give line-free velocities and the pointing"));
+        lineView_->setAccessibleDescription(lineSays_);
         return;
     }
     const LineAnalysis& l = *analysis.line;
@@ -121,11 +161,20 @@ void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
     }
     lineSeries_->replace(points);
     const auto [vlo, vhi] = std::minmax_element(analysis.lineVelocity_kms.begin(), analysis.lineVelocity_kms.end());
-    lineVelocity_->setRange(*vlo, *vhi);
+    lineVelocity_->setRange(*vlo, *vhi);  // the band's own ends
+    SetRoundTicks(lineVelocity_);
     Fit(lineLevel_, lo, hi);
-    lineLevel_->setTitleText(analysis.lineInKelvin         ? QObject::tr("T_A (K), less the baseline")
-                             : analysis.lineUnit == "Tsys" ? QObject::tr("Fraction of Tsys, less the baseline")
-                                                           : QObject::tr("LSB\u00b2 per channel, less the baseline"));
+    SetAxisTitles(line_, lineLevel_, LineTitles(analysis.lineInKelvin, analysis.lineUnit));
+    lineView_->setAccessibleDescription(lineSays_ + QObject::tr(". Peak %1 at %2 km/s; min %3, max %4, range %5 %6")
+                                                        .arg(l.peak, 0, 'g', 3)
+                                                        .arg(l.centre_kms, 0, 'f', 1)
+                                                        .arg(lo, 0, 'g', 3)
+                                                        .arg(hi, 0, 'g', 3)
+                                                        .arg(hi - lo, 0, 'g', 3)
+                                                        .arg(analysis.lineInKelvin ? QObject::tr("K")
+                                                             : analysis.lineUnit == "Tsys"
+                                                                 ? QObject::tr("of Tsys")
+                                                                 : QObject::tr("LSB\u00b2 per channel")));
     line_->setTitle(QObject::tr("Peak %1 at %2 km/s, FWHM %3 km/s")
                         .arg(l.peak, 0, 'g', 3)
                         .arg(l.centre_kms, 0, 'f', 1)
@@ -138,6 +187,8 @@ void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
         curve_->clear();
         residualPoints_->clear();
         fit_->setTitle(QObject::tr("No drift scan in this recording"));
+        fitView_->setAccessibleDescription(fitSays_);
+        residualView_->setAccessibleDescription(residualSays_);
         return;
     }
     const DriftScanFit& f = analysis.scan->fit;
@@ -168,6 +219,16 @@ void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
     Fit(fitPower_, lo, hi);
     const double r = std::max(std::abs(rlo), std::abs(rhi));
     Fit(residualPower_, -r, r);
+    fitView_->setAccessibleDescription(fitSays_ +
+                                       QObject::tr(". %1 points over %2 s: last %3 LSB\u00b2, min %4, max %5, range %6")
+                                           .arg(scan.size())
+                                           .arg(t1 - t0, 0, 'f', 1)
+                                           .arg(scan.back().power, 0, 'g', 5)
+                                           .arg(lo, 0, 'g', 5)
+                                           .arg(hi, 0, 'g', 5)
+                                           .arg(hi - lo, 0, 'g', 4));
+    residualView_->setAccessibleDescription(residualSays_ +
+                                            QObject::tr(": within \u00b1%1 LSB\u00b2").arg(r, 0, 'g', 3));
     fit_->setTitle(QObject::tr("%1: peak %2 \u00b1 %3, FWHM %4 \u00b1 %5 s, centre %6 \u00b1 %7 s")
                        .arg(QString::fromStdString(analysis.scan->source))
                        .arg(f.peak, 0, 'g', 4)
@@ -179,6 +240,9 @@ void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
 }
 
 void AnalysisView::ShowFailure(const QString& reason) {
+    fitView_->setAccessibleDescription(fitSays_);
+    residualView_->setAccessibleDescription(residualSays_);
+    lineView_->setAccessibleDescription(lineSays_);
     points_->clear();
     curve_->clear();
     residualPoints_->clear();

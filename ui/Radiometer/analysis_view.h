@@ -41,6 +41,9 @@ private:
     QScatterSeries* residualPoints_;
     QTableWidget* table_;
     QLabel* notes_;
+    // The charts' views, whose accessible descriptions say what they show and then its values.
+    QChartView *fitView_, *residualView_, *lineView_;
+    QString fitSays_, residualSays_, lineSays_;
 };
 
 }  // namespace corvane

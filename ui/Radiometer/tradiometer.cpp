@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "measure/tuner_gains.h"
 #include "pointing/where_to_point.h"
 #include "radiometer_charts.h"
+#include "radiometer_exports.h"
 #include "revision.h"
 #include "ui_radiometer.h"
 
@@ -101,14 +103,17 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     // Until a device says its own, the steps of the tuner most dongles have.
     ListGainSteps(RtlTunerGains_dB(5), tr("an R820T, the tuner of most RTL-SDR dongles"));
     charts_ = std::make_unique<RadiometerCharts>(ui_->Strip, ui_->SpectrumChart, ui_->Waterfall);
+    exports_ =
+        std::make_unique<RadiometerExports>(ui_->Export, *charts_, [this] { return ui_->Views->currentWidget(); });
     marks_ = std::make_unique<LoadMarks>(
         ui_->MarkCold, ui_->MarkHot, ui_->CalibrationGuide,
         [this](bool hot, const QString& interval, bool both) { MarkedLoad(hot, interval, both); });
     analysis_ = std::make_unique<AnalysisView>(ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison,
                                                ui_->AnalysisNotes);
     // The pages' contents follow their tab bar (pages are made before they are added to it).
-    QWidget* order[] = {ui_->Span,     ui_->Views,         ui_->Strip,     ui_->SpectrumChart, ui_->Waterfall,
-                        ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison};
+    QWidget* order[] = {ui_->Span,          ui_->DcMask,        ui_->Export,    ui_->Views,
+                        ui_->Strip,         ui_->SpectrumChart, ui_->Waterfall, ui_->FitChart,
+                        ui_->ResidualChart, ui_->LineChart,     ui_->Comparison};
     for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
     MakeAccessibleToolWindow(*this);
     FitControls();
@@ -186,6 +191,8 @@ void TRadiometer::SetRecordingChooser(std::function<std::string()> choose) {
     ShowSourceKind();
 }
 
+void TRadiometer::SetFileDialogs(FileDialogs* files) { exports_->SetFileDialogs(files); }
+
 void TRadiometer::SetPowerRecordingChooser(std::function<std::string()> choose) {
     choosePowerRecording_ = std::move(choose);
     ui_->BrowsePower->setVisible(static_cast<bool>(choosePowerRecording_));
@@ -222,6 +229,10 @@ void TRadiometer::ConnectInputs() {
     connect(ui_->Stop, &QPushButton::clicked, this, &TRadiometer::StopRun);
     connect(ui_->Span, &QComboBox::currentIndexChanged, this, [this] {
         if (shown_) charts_->Show(*shown_, ui_->Span->currentData().toDouble());
+    });
+    connect(ui_->DcMask, &QSpinBox::valueChanged, this, [this](int channels) {
+        charts_->SetDcMask(channels);
+        Store("radiometer.dcMask", QString::number(channels));
     });
     connect(ui_->Analyse, &QPushButton::clicked, this, &TRadiometer::Analyse);
     connect(ui_->UseRise, &QPushButton::clicked, this, &TRadiometer::UseMeasuredRise);
@@ -265,6 +276,7 @@ void TRadiometer::LoadFromSetup() {
     ui_->Raw->setChecked(text("radiometer.raw") == "yes");
     ui_->BiasTee->setChecked(text("radiometer.biasTee") == "yes");
     ui_->CarryCalibration->setChecked(text("radiometer.carryCalibration") == "yes");
+    ui_->DcMask->setValue(text("radiometer.dcMask").toInt());
     loading_ = false;
     kelvinPerPower_ = CarriedKelvinPerPower(setup.tools);
     charts_->SetKelvinPerPower(kelvinPerPower_);

@@ -29,6 +29,8 @@ class TRadiometer;
 namespace corvane {
 
 class AnalysisView;
+class FileDialogs;
+class RadiometerExports;
 class LoadMarks;
 class RadiometerCharts;
 
@@ -44,6 +46,8 @@ public:
     void SetRecordingChooser(std::function<std::string()> choose);
     // How to ask for a power recording to analyse ("" when cancelled).
     void SetPowerRecordingChooser(std::function<std::string()> choose);
+    // Where the Export button's files go (its menu does nothing without).
+    void SetFileDialogs(FileDialogs* files);
     // How to ask whether to stop a run before the window closes (true: stop), and to say where
     // the stopped run's recording is.
     void SetStopQuestions(std::function<bool(const std::string&)> ask, std::function<void(const std::string&)> tell);
@@ -114,6 +118,7 @@ private:
     std::shared_ptr<const measure::Snapshot> shown_;
     std::unique_ptr<RadiometerCharts> charts_;
     std::unique_ptr<AnalysisView> analysis_;
+    std::unique_ptr<RadiometerExports> exports_;
     std::unique_ptr<LoadMarks> marks_;
     QTimer* timer_;
     QTimer* scheduleTimer_;
