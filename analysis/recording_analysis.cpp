@@ -63,6 +63,20 @@ std::optional<std::vector<VelocityRange>> VelocityRangesOf(const std::string& te
     return ranges;
 }
 
+std::optional<std::pair<double, double>> DirectionOf(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    const std::string t = text.substr(first);
+    const std::size_t space = t.find_first_of(" \t");
+    if (space == std::string::npos) return std::nullopt;
+    const std::size_t second = t.find_first_not_of(" \t", space);
+    if (second == std::string::npos) return std::nullopt;
+    const auto ra = DecimalNumber(t.substr(0, space));
+    const auto dec = DecimalNumber(t.substr(second));
+    if (ra && dec && *ra >= 0 && *ra < 360 && *dec >= -90 && *dec <= 90) return std::pair{*ra, *dec};
+    return std::nullopt;
+}
+
 AnalysisPlan AnalysisOf(const ToolTexts& texts, std::vector<TextProblem>& problems) {
     ToolTextReader r(texts, problems);
     AnalysisPlan plan;
@@ -97,12 +111,9 @@ AnalysisPlan AnalysisOf(const ToolTexts& texts, std::vector<TextProblem>& proble
             r.Problem("radiometer.lineFree", "\"" + free + "\" is not velocity ranges: -300..-150; 150..300");
         plan.lineOrder = int(r.Within("radiometer.lineOrder", 0, 5, 1, "a baseline order from 0 to 5"));
         const std::string pointing = trimmed("radiometer.pointing");
-        const std::size_t space = pointing.find_first_of(" \t");
-        const auto ra = DecimalNumber(pointing.substr(0, space));
-        const auto dec = space == std::string::npos ? std::nullopt : DecimalNumber(pointing.substr(space + 1));
-        if (ra && dec && *ra >= 0 && *ra < 360 && *dec >= -90 && *dec <= 90) {
-            plan.pointingRa_deg = *ra;
-            plan.pointingDec_deg = *dec;
+        if (const auto direction = DirectionOf(pointing)) {
+            plan.pointingRa_deg = direction->first;
+            plan.pointingDec_deg = direction->second;
         } else {
             r.Problem("radiometer.pointing",
                       "\"" + pointing + "\" is not a direction: RA and Dec in degrees (J2000), as 83.63 22.01");

@@ -33,6 +33,9 @@ struct AnalysisPlan {
 };
 
 // Reads the texts; each unusable one adds a problem under its key.
+// "83.63 22.01": RA and Dec in degrees (J2000), as the pointing is given; nothing otherwise.
+std::optional<std::pair<double, double>> DirectionOf(const std::string& text);
+
 AnalysisPlan AnalysisOf(const ToolTexts& texts, std::vector<TextProblem>& problems);
 
 // "-300..-150; 150..300" (km/s); none for a text that is not ranges.

@@ -80,6 +80,7 @@ private slots:
         step->trigger();
         QCOMPARE(f.Gain->text(), QStringLiteral("29.7"));
         f.BiasTee->setChecked(true);
+        Type(f.Pointing, "83.63 22.01");  // the spectrum's velocities then in the LSRK frame
         const Setup setup = window->CurrentSetup();
         QCOMPARE(setup.tools.at("radiometer.ppm"), std::string("-3"));
         QCOMPARE(setup.tools.at("radiometer.gain"), std::string("29.7"));
@@ -92,6 +93,9 @@ private slots:
                  qPrintable(f.Readout->text()));
         QVERIFY2(f.Readout->text().contains("free"), qPrintable(f.Readout->text()));
         QVERIFY(f.Readout->accessibleDescription().contains("Gain 29.7 dB"));
+        // Once the run's start in UTC is fixed and the readout next written (once a second).
+        QTRY_VERIFY2_WITH_TIMEOUT(f.Readout->text().contains("km/s added toward RA 83.63 Dec 22.01"),
+                                  qPrintable(f.Readout->text()), 10000);
         QTest::mouseClick(f.Stop, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 10000);
         using measure::rtltcp::Command;

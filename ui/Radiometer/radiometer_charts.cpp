@@ -16,6 +16,7 @@
 #include "dc_mask.h"
 #include "measure/strip_envelope.h"
 #include "planning/hydrogen_line.h"
+#include "planning/lsr_frame.h"
 #include "round_axis.h"
 #include "round_ticks.h"
 #include "waterfall_view.h"
@@ -362,6 +363,19 @@ QString RadiometerCharts::Kelvin(double power) const {
     return kelvinPerPower_ > 0 ? QObject::tr(" (%1 K)").arg(Figure(power * kelvinPerPower_)) : QString();
 }
 
+void RadiometerCharts::SetLsrkCorrection(std::optional<double> correction_kms, const QString& toward) {
+    if (correction_kms == lsrk_kms_ && toward == lsrkToward_) return;
+    const bool frameChanged = correction_kms.has_value() != lsrk_kms_.has_value();
+    lsrk_kms_ = correction_kms;
+    lsrkToward_ = toward;
+    if (frameChanged)
+        SetAxisTitles(
+            spectrum_, velocity_,
+            lsrk_kms_
+                ? QStringList{QString::fromUtf8(hi::kVelocityAxisLabel), QObject::tr("v_LSRK (km/s), radio")}
+                : QStringList{QObject::tr("v (km/s), radio, topocentric, 21 cm line"), QObject::tr("v (km/s), radio")});
+}
+
 QString RadiometerCharts::StripReadout(double at, double power) const {
     const double elapsed = axisFrom_ + (axisTo_ - axisFrom_) * at;
     const auto ms = static_cast<qint64>(std::llround((startUtc_ + elapsed) * 1000.0));
@@ -376,7 +390,9 @@ QString RadiometerCharts::SpectrumReadout(double at, double power) const {
     const double f = lo + (hi - lo) * at;
     QString text = QObject::tr("%1 MHz").arg(f, 0, 'f', 4);
     if (drawn_ && drawn_->centreKnown)
-        text += QObject::tr(" \u00b7 %1 km/s").arg(hi::RadioVelocity_kms(f * 1e6), 0, 'f', 1);
+        text += QObject::tr(" \u00b7 %1 km/s%2")
+                    .arg(hi::RadioVelocity_kms(f * 1e6) + lsrk_kms_.value_or(0), 0, 'f', 1)
+                    .arg(lsrk_kms_ ? QObject::tr(" LSRK") : QString());
     return text + QObject::tr(" \u00b7 %1 LSB\u00b2%2").arg(Figure(power), Kelvin(power));
 }
 
@@ -500,7 +516,8 @@ void RadiometerCharts::DrawSpectrum(const measure::Snapshot& s) {
                                               QObject::tr("Offset from the centre (MHz)")});
     velocity_->setVisible(s.centreKnown);
     if (s.centreKnown) {
-        velocity_->setRange(hi::RadioVelocity_kms(to * 1e6), hi::RadioVelocity_kms(from * 1e6));
+        const double shift = lsrk_kms_.value_or(0);
+        velocity_->setRange(hi::RadioVelocity_kms(to * 1e6) + shift, hi::RadioVelocity_kms(from * 1e6) + shift);
         SetRoundTicks(velocity_);
     }
     if (std::isfinite(lo)) SetRoundRange(channelPower_, lo, hi);

@@ -46,6 +46,9 @@ public:
     // A calibration's kelvin of system temperature per unit of power, shown on a second axis of
     // the strip chart and of the spectrum; 0 takes the axes away.
     void SetKelvinPerPower(double kelvinPerPower);
+    // The spectrum's velocities in the LSRK frame, this much above the topocentric ones, for the
+    // pointing `toward` names; nothing: topocentric.
+    void SetLsrkCorrection(std::optional<double> correction_kms, const QString& toward);
 
     // The centre channels of the spectrum bridged on the chart (0: none).
     void SetDcMask(int channels);
@@ -89,6 +92,8 @@ private:
     QValueAxis* power_;
     QValueAxis* kelvin_;
     double kelvinPerPower_ = 0;
+    std::optional<double> lsrk_kms_;  // added to the radio velocities: the LSRK frame
+    QString lsrkToward_;
     std::vector<QLineSeries*> segments_;
     QChartView* spectrumView_;
     QChart* spectrum_;

@@ -32,6 +32,7 @@
 #include "measure/run_texts.h"
 #include "measure/soapy_source.h"
 #include "measure/tuner_gains.h"
+#include "planning/lsr_frame.h"
 #include "pointing/where_to_point.h"
 #include "radiometer_charts.h"
 #include "radiometer_exports.h"
@@ -673,12 +674,35 @@ void TRadiometer::ShowReadout(const Snapshot& s) {
         cells << QStringLiteral("%1 <b>%2</b>")
                      .arg(QString::fromStdString(item.label).toHtmlEscaped(),
                           QString::fromStdString(item.value).toHtmlEscaped());
+    if (const QString lsrk = ShowLsrk(s); !lsrk.isEmpty())
+        cells << QStringLiteral("%1 <b>%2</b>").arg(tr("LSRK").toHtmlEscaped(), lsrk.toHtmlEscaped());
     ui_->Readout->setText(cells.join(QStringLiteral(" &nbsp;\u00b7&nbsp; ")));
     ui_->Readout->setAccessibleDescription(QTextDocumentFragment::fromHtml(ui_->Readout->text()).toPlainText());
     ui_->Readout->show();
     if (s.status.live && !s.status.receiver.gainSteps_dB.empty())
         ListGainSteps(s.status.receiver.gainSteps_dB,
                       QString::fromStdString(s.status.receiver.tuner.empty() ? "the device" : s.status.receiver.tuner));
+}
+
+// The live spectrum's velocities in the LSRK frame when the pointing is given (RA Dec), for the
+// moment of the newest spectrum, at the Planner's site; topocentric otherwise. What the readout
+// says of it, or nothing.
+QString TRadiometer::ShowLsrk(const Snapshot& s) {
+    const auto direction = DirectionOf(ui_->Pointing->text().toStdString());
+    const double utc = s.status.startUtc_s + s.status.elapsed_s;
+    if (!direction || !std::isfinite(utc) || !s.centreKnown) {
+        charts_->SetLsrkCorrection(std::nullopt, {});
+        return direction ? QString() : tr("give the Pointing (RA Dec) for v_LSRK");
+    }
+    std::vector<TextProblem> ignored;
+    const Site site = PlannerOf(link_.setup().tools, ignored).site;
+    const double days = std::floor(utc / 86400);
+    const hi::LsrCorrection c =
+        hi::LsrkCorrection(direction->first, direction->second, site, 2440587.5 + days, (utc - days * 86400) / 86400);
+    const QString toward =
+        QStringLiteral("RA %1 Dec %2").arg(direction->first, 0, 'f', 2).arg(direction->second, 0, 'f', 2);
+    charts_->SetLsrkCorrection(c.total_kms, toward);
+    return tr("%1 km/s added toward %2").arg(c.total_kms, 0, 'f', 2).arg(toward);
 }
 
 // The gain steps offered beside the Gain field: the device's own once a run has met it.

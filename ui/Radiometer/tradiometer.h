@@ -95,6 +95,7 @@ private:
     void ShowRawSize();
     void ShowStatus(const measure::Snapshot& snapshot);
     void ShowReadout(const measure::Snapshot& snapshot);
+    QString ShowLsrk(const measure::Snapshot& snapshot);
     void ListGainSteps(const std::vector<double>& steps_dB, const QString& device);
     void ListDevices();
     void ShowDishSees();
