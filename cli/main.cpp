@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 
+#include "analysis/cross_scan_analysis.h"
 #include "analysis/recording_analysis.h"
 #include "calc_output.h"
 #include "files/result_tables.h"
@@ -88,6 +89,20 @@ int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPa
         return kBadUsage;
     }
     try {
+        // A run with a rotator: its pointing recording says what the dish did.
+        if (const auto pointing = analysis::PointingFor(recordingPath, recording)) {
+            const auto mode = pointing->header.find("mode");
+            if (mode == pointing->header.end() || mode->second != "cross scan") {
+                std::cerr << "corvane-calc: " << recordingPath << " is a "
+                          << (mode == pointing->header.end() ? std::string("pointed") : mode->second)
+                          << " run: only a cross scan is analysed from a rotator's run\n";
+                return kCalculationFailed;
+            }
+            const double hpbw = StationOf(*f).hpbw_deg;
+            const analysis::CrossScanResult scan = analysis::AnalyseCrossScan(recording, *pointing, hpbw);
+            std::cout << FormatComparisons(analysis::CrossScanComparisons(scan, hpbw), format);
+            return 0;
+        }
         std::vector<TextProblem> problems;
         const auto spectra = analysis::SpectraFor(recordingPath, setup.tools);
         const auto a = analysis::AnalyseRecording(recording, spectra ? &*spectra : nullptr, setup.tools, *f, problems);

@@ -37,6 +37,17 @@ double Wrapped(double az_deg) {
     return a < 0 ? a + 360 : a;
 }
 
+// Of the turns of an azimuth the rotator's range holds (an overlap past north holds two), the
+// one nearest where it is now: the shortest slew.
+double NearestTurn(double az_deg, double now_deg, const RotatorLimits& range) {
+    double best = az_deg;
+    for (const double turn : {az_deg - 360, az_deg, az_deg + 360})
+        if (turn >= range.minAz_deg && turn <= range.maxAz_deg &&
+            (std::fabs(turn - now_deg) < std::fabs(best - now_deg) || best < range.minAz_deg || best > range.maxAz_deg))
+            best = turn;
+    return best;
+}
+
 }  // namespace
 
 std::string ModeName(ObservingMode mode) { return mode == ObservingMode::kTrack ? "track" : "cross scan"; }
@@ -141,7 +152,7 @@ void Observation::Loop() {
 bool Observation::Follow(const Leg& leg, RotctldClient& rotator) {
     const double legStart = now_();
     const Position fixedEnd = leg.aim(legStart);
-    Position commanded;
+    Position commanded, last = rotator.GetPosition();
     bool sent = false;
     double closest = INFINITY, closestAt = legStart, answeredAt = legStart;
     while (!stop_) {
@@ -154,13 +165,16 @@ bool Observation::Follow(const Leg& leg, RotctldClient& rotator) {
                 Fail(plan_.targetName + ": stopped at the limits, " + *why);
                 return false;
             }
-            rotator.SetPosition(aim);
-            commanded = aim;
+            commanded = {NearestTurn(aim.az_deg, last.az_deg, plan_.limits.rotator), aim.el_deg};
+            rotator.SetPosition(commanded);
             sent = true;
         }
         Position reported;
+        double readAt = t;  // the middle of the question and its answer: when the position held
         try {
+            const double asked = now_();
             reported = rotator.GetPosition();
+            readAt = (asked + now_()) / 2;
             answeredAt = t;
         } catch (const PointingError& e) {
             if (t - answeredAt > plan_.stuckAfter_s) {
@@ -170,9 +184,13 @@ bool Observation::Follow(const Leg& leg, RotctldClient& rotator) {
             std::this_thread::sleep_for(std::chrono::duration<double>(plan_.readEvery_s));
             continue;
         }
-        sink_({t, commanded, reported, SourceAt(t), leg.mark});
-        const double distance = Separation_deg(reported, aim);
-        if (leg.untilArrived && distance <= plan_.arrived_deg) return true;
+        last = reported;
+        sink_({readAt, commanded, reported, SourceAt(readAt), leg.mark});
+        if (leg.untilArrived && Separation_deg(reported, aim) <= plan_.arrived_deg) return true;
+        // Progress is counted along the rotator's own axes: a slew the long way round an
+        // overlap goes away from its target on the sky before it comes nearer.
+        const double distance =
+            std::max(std::fabs(commanded.az_deg - reported.az_deg), std::fabs(commanded.el_deg - reported.el_deg));
         if (distance < closest - 0.05) {
             closest = distance;
             closestAt = t;

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
                 pointed.rotatorPort = static_cast<std::uint16_t>(numbers[0]);
             }
             sky = std::make_unique<PointedSky>(pointed);
-            s.sky.pointedRise = [sky = sky.get()] { return sky->Rise(); };
+            s.sky.pointedRise = [sky = sky.get()](double steady_s) { return sky->RiseAt(steady_s); };
             std::cout << "corvane-sim: the sky follows the rotator at " << rotator << ", beam " << sky->Hpbw_deg()
                       << " deg" << std::endl;
         }

@@ -18,6 +18,11 @@ constexpr double kLightSpeed = 299792458.0;
 // A uniform disk's second moment equals a Gaussian's of FWHM sqrt(8 ln 2)/4 of its diameter.
 constexpr double kDiskToGaussian = 0.5887;
 
+double SteadyNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 double UtcNow() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
@@ -45,7 +50,8 @@ PointedSky::PointedSky(PointedSkySettings settings) : settings_(std::move(settin
     effectiveArea_m2_ = settings_.apertureEfficiency * 3.14159265358979323846 * settings_.dish_m * settings_.dish_m / 4;
     // Connect now, so that a wrong address is said at the start.
     pointing::RotctldClient probe(settings_.rotatorHost, settings_.rotatorPort);
-    rise_ = AntennaTemperature_K(BeamFor(probe.GetPosition()), UtcNow()) / settings_.tsys_K;
+    const double rise = AntennaTemperature_K(BeamFor(probe.GetPosition()), UtcNow()) / settings_.tsys_K;
+    history_.emplace_back(SteadyNow(), rise);
     follower_ = std::thread([this] { Follow(); });
 }
 
@@ -90,6 +96,22 @@ double PointedSky::AntennaTemperature_K(const pointing::Position& beam, double u
     return t;
 }
 
+double PointedSky::RiseAt(double steady_s) const {
+    std::lock_guard lock(mutex_);
+    const auto after = std::lower_bound(history_.begin(), history_.end(), steady_s,
+                                        [](const std::pair<double, double>& h, double t) { return h.first < t; });
+    if (after == history_.end()) return history_.back().second;
+    if (after == history_.begin()) return after->second;
+    const auto& [t0, r0] = *(after - 1);
+    const auto& [t1, r1] = *after;
+    return r0 + (r1 - r0) * (steady_s - t0) / (t1 - t0);
+}
+
+double PointedSky::Rise() const {
+    std::lock_guard lock(mutex_);
+    return history_.back().second;
+}
+
 std::string PointedSky::Problem() const {
     std::lock_guard lock(mutex_);
     return problem_;
@@ -101,9 +123,12 @@ void PointedSky::Follow() {
         try {
             if (!rotator) rotator.emplace(settings_.rotatorHost, settings_.rotatorPort);
             const pointing::Position reported = rotator->GetPosition();
-            rise_ = AntennaTemperature_K(BeamFor(reported), UtcNow()) / settings_.tsys_K;
+            const double at = SteadyNow();
+            const double rise = AntennaTemperature_K(BeamFor(reported), UtcNow()) / settings_.tsys_K;
             std::lock_guard lock(mutex_);
             problem_.clear();
+            history_.emplace_back(at, rise);
+            while (history_.size() > 2 && history_.front().first < at - 10) history_.pop_front();
         } catch (const Exception& e) {
             rotator.reset();  // the sky stays as it was last seen until the rotator answers again
             std::lock_guard lock(mutex_);

@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "planning/visibility.h"
 #include "pointing/position.h"
@@ -29,7 +31,7 @@ struct PointedSkySettings {
     // The dish's own pointing error: its beam looks at the reported azimuth plus azError and the
     // reported elevation plus elError, and collimation degrees across the elevation axis besides.
     double azError_deg = 0, elError_deg = 0, collimation_deg = 0;
-    double pollEvery_s = 0.05;
+    double pollEvery_s = 0.01;  // often enough that a slewing beam is where the samples say
 };
 
 class PointedSky {
@@ -40,9 +42,11 @@ public:
     PointedSky(const PointedSky&) = delete;
     PointedSky& operator=(const PointedSky&) = delete;
 
-    // The sky's antenna temperature in the beam now over the system's: what the power rises by
-    // (1 = doubles). Read by the streaming thread; written by the follower.
-    double Rise() const { return rise_.load(std::memory_order_relaxed); }
+    // The sky's antenna temperature in the beam over the system's, what the power rises by
+    // (1 = doubles), at a moment of the steady clock: between the follower's readings of the
+    // rotator, linear; the newest beyond them. Read by the streaming thread.
+    double RiseAt(double steady_s) const;
+    double Rise() const;  // the newest
 
     double Hpbw_deg() const { return hpbw_deg_; }
     // The beam's true direction for a position the rotator reports.
@@ -58,10 +62,10 @@ private:
     PointedSkySettings settings_;
     double hpbw_deg_ = 0;
     double effectiveArea_m2_ = 0;
-    std::atomic<double> rise_{0};
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
-    std::string problem_;
+    std::string problem_;                            // guarded by mutex_
+    std::deque<std::pair<double, double>> history_;  // steady time and rise, the last seconds; by mutex_
     std::thread follower_;
 };
 

@@ -96,9 +96,15 @@ void RtlTcpServer::Serve(Socket client) {
     if (!WriteAll(client, header)) return;
     // A client sets its rate and frequency at once; let those arrive before the first buffer.
     if (!ReadCommands(client, 200)) return;
+    const double now = SteadyNow();
+    if (!started_) {
+        started_ = true;
+        start_s_ = now;
+    }
     double rate = rate_;
     SimulatedSky sky = settings_.sky;
     sky.sampleRate_Hz = rate;
+    sky.steadyAtZero_s = start_s_;
     sky.seed += static_cast<std::uint64_t>(connections_);
     auto generator = std::make_unique<SignalGenerator>(sky);
     double tuned = 0;
@@ -108,11 +114,6 @@ void RtlTcpServer::Serve(Socket client) {
         generator->Retune(tuned - home_Hz_);
     };
     follow();
-    const double now = SteadyNow();
-    if (!started_) {
-        started_ = true;
-        start_s_ = now;
-    }
     // The sky went on turning while nobody listened: begin where it is now.
     const auto due = static_cast<std::uint64_t>(std::max(0.0, (now - start_s_) * rate));
     if (due > index_ && sent_ > 0) missed_ += due - index_;

@@ -45,7 +45,7 @@ double SignalGenerator::PowerFactor(double t) const {
         const double x = (t - sky_.bumpCentre_s) / sky_.bumpFwhm_s;
         factor *= 1.0 + sky_.bumpAmplitude * std::exp(-4.0 * std::log(2.0) * x * x);
     }
-    if (sky_.pointedRise) factor *= 1.0 + sky_.pointedRise();
+    if (sky_.pointedRise) factor *= 1.0 + sky_.pointedRise(sky_.steadyAtZero_s + t);
     const auto passed = std::upper_bound(sky_.switchTimes_s.begin(), sky_.switchTimes_s.end(), t);
     if ((passed - sky_.switchTimes_s.begin()) % 2 == 1) factor *= sky_.hotRatio;
     return std::max(factor, 0.0);

@@ -35,9 +35,10 @@ struct SimulatedSky {
     // sqrt(1 + a^2), whose gain is (1 + a^2 + 2a cos(2 pi f/fs)) / (1 + a^2) at f from the centre.
     double bandpass = 0.0;
     std::uint64_t seed = 1;
-    // A sky that answers the pointing: its rise over the cold level now (1 = doubles), read as
-    // the stream goes. Empty: none.
-    std::function<double()> pointedRise;
+    // A sky that answers the pointing: its rise over the cold level (1 = doubles) at a moment of
+    // the steady clock, the moment of the sample at time t being steadyAtZero_s + t. Empty: none.
+    std::function<double(double steady_s)> pointedRise;
+    double steadyAtZero_s = 0;
 };
 
 class SignalGenerator {

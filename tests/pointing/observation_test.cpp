@@ -44,12 +44,12 @@ TEST_F(DummyRotator, TracksASourceWithEveryReadingOnTheCommand) {
     plan.targetName = "a test source";
     plan.site = kSite;
     plan.limits.user.minEl_deg = 0;
-    plan.trackFor_s = 60;  // of the clock below, which runs 0.5 s a reading: a few seconds here
+    plan.trackFor_s = 40;  // of the clock below, which runs 0.6 s a reading: a few seconds here
     plan.readEvery_s = 0.1;
     plan.arrived_deg = 0.006;  // the slew ends on the source, as the dummy does
     Readings readings;
     double t = kUtc;
-    Observation observation(plan, "127.0.0.1", port_, readings.Sink(), [&t] { return t += 0.5; });
+    Observation observation(plan, "127.0.0.1", port_, readings.Sink(), [&t] { return t += 0.2; });
     observation.Start();
     observation.Wait();
     EXPECT_EQ(observation.Message(), "");
@@ -61,7 +61,7 @@ TEST_F(DummyRotator, TracksASourceWithEveryReadingOnTheCommand) {
         EXPECT_NEAR(r.reported.el_deg - r.commanded.el_deg, 0, 0.02);
         EXPECT_NEAR(std::remainder(r.commanded.az_deg - r.source.az_deg, 360.0), 0, 0.02);
     }
-    EXPECT_GT(tracked, 50u);
+    EXPECT_GT(tracked, 30u);
 }
 
 // A cross scan drives through the source in azimuth at its elevation, then in elevation, each

@@ -1,0 +1,99 @@
+"""A cross scan of the simulated Sun through the real programs and protocols: Hamlib's dummy
+rotator (rotctld -m 1), corvane-sim following it with a pointing error of its own injected,
+corvane-record driving the scan, and corvane-calc fitting it. The dish's site is put where the Sun
+stands about 50 deg high in the north at this moment, so that the test runs at any hour and the
+dummy slews there from its park (0, 0) in elevation only.
+
+Usage: cross_scan_test.py <rotctld> <corvane-sim> <corvane-record> <corvane-calc> <setup>
+"""
+import json
+import math
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+ROTCTLD, SIM, RECORD, CALC, SETUP = sys.argv[1:6]
+HPBW = 4.7522  # the setup's beam (its 3 m dish at the hydrogen line), given to the simulator too
+INJECTED_AZ, INJECTED_EL = 0.3, -0.2
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def site_with_the_sun_in_the_north():
+    """Latitude 40 deg south of the Sun's declination, longitude where it is noon now (the
+    declination from Cooper's approximation and noon from the UTC hour: a degree or two is enough)."""
+    now = time.gmtime()
+    declination = -23.44 * math.cos(math.radians(360 / 365 * (now.tm_yday + 10)))
+    hours = now.tm_hour + now.tm_min / 60 + now.tm_sec / 3600
+    longitude = (12 - hours) * 15
+    longitude = (longitude + 180) % 360 - 180
+    return "%.3f,%.3f,0" % (declination - 40, longitude)
+
+
+failures = []
+running = []
+work = tempfile.mkdtemp()
+try:
+    rot_port, sim_port = free_port(), free_port()
+    running.append(subprocess.Popen([ROTCTLD, "-m", "1", "-t", str(rot_port), "-T", "127.0.0.1"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    time.sleep(0.5)
+    site = site_with_the_sun_in_the_north()
+    sim = subprocess.Popen([SIM, "--port", str(sim_port), "--rate", "1024000", "--rotator", "127.0.0.1:%d" % rot_port,
+                            "--site", site, "--pointing-error", "%g,%g" % (INJECTED_AZ, INJECTED_EL),
+                            "--hpbw", str(HPBW)], stdout=subprocess.PIPE, text=True)
+    running.append(sim)
+    sim.stdout.readline()  # the sky follows ...
+    sim.stdout.readline()  # listening on ...
+    r = subprocess.run([RECORD, "--rtl-tcp", "127.0.0.1:%d" % sim_port, "--rate", "1.024", "--tau", "0.05",
+                        "--out", work, "--rotator", "127.0.0.1:%d" % rot_port, "--cross", "Sun", "--sun-radius", "0",
+                        "--site", site, "--scan-half-length", "10", "--min-el", "0"],
+                       capture_output=True, text=True, timeout=180)
+    if r.returncode != 0:
+        failures.append("the cross scan did not end as asked: %d %r" % (r.returncode, r.stderr[-600:]))
+    powers = [f for f in os.listdir(work) if f.endswith("-power.csv")]
+    pointings = [f for f in os.listdir(work) if f.endswith("-pointing.csv")]
+    if len(powers) != 1 or len(pointings) != 1:
+        failures.append("one power and one pointing recording: %r" % os.listdir(work))
+    else:
+        a = subprocess.run([CALC, SETUP, "--analyse", os.path.join(work, powers[0]), "--format", "json"],
+                           capture_output=True, text=True, timeout=60)
+        if a.returncode != 0:
+            failures.append("the analysis failed: %d %r" % (a.returncode, a.stderr))
+        else:
+            rows = json.loads(a.stdout)
+            measured = {k: float(v["Measured"]) for k, v in rows.items()}
+            # The beam looks (0.3, -0.2) deg off: the correction to add is the opposite.
+            for key, expected, within in [("pointing_az", -INJECTED_AZ, HPBW / 10),
+                                          ("pointing_el", -INJECTED_EL, HPBW / 10),
+                                          ("hpbw_az", HPBW, 0.02 * HPBW),
+                                          ("hpbw_el", HPBW, 0.02 * HPBW)]:
+                if abs(measured[key] - expected) > within:
+                    failures.append("%s: %.4f, not %.4f within %.4f" % (key, measured[key], expected, within))
+                print("%s: %.4f (expected %.4f)" % (key, measured[key], expected))
+finally:
+    for p in running:
+        if p.poll() is None:
+            p.send_signal(signal.SIGINT)
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+    shutil.rmtree(work, ignore_errors=True)
+
+for f in failures:
+    print("FAIL:", f)
+print("cross_scan_test: %d failed" % len(failures))
+sys.exit(1 if failures else 0)
