@@ -8,7 +8,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-for target in text_to_float model setup_file planning time_zone sigmf_meta rtl_tcp analysis rotctld_reply pointing_model; do
+for target in text_to_float model setup_file planning time_zone sigmf_meta rtl_tcp analysis rotctld_reply pointing_model pointing_texts; do
   corpus="$work/$target"
   mkdir -p "$corpus"
   cp fuzz/corpus/"$target"/* "$corpus"/
