@@ -17,8 +17,10 @@
 #include <optional>
 
 #include "analysis/cross_scan_analysis.h"
+#include "analysis/map_analysis.h"
 #include "analysis/recording_analysis.h"
 #include "calc_output.h"
+#include "files/fits_output.h"
 #include "files/result_tables.h"
 #include "files/setup_file.h"
 #include "model/numeric_environment.h"
@@ -77,7 +79,31 @@ std::optional<CalculationFigures> StationCalculation(const Setup& setup) {
 // setup text that does not read is bad usage (2); a recording that gives no answer (no scan and
 // nothing else asked for, impossible loads), like a calculation that fails, ends with 1. A
 // calibration or a line without a scan is an answer.
-int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPath, const std::string& source) {
+// A map as FITS: its offsets from the source across the elevation axis and in elevation, in the
+// recording's unit, with the observation's time, frequency and beam.
+void WriteMap(const std::string& path, const analysis::MapResult& m, const analysis::PowerRecording& recording,
+              double hpbw_deg) {
+    SkyMap map;
+    map.nx = static_cast<std::size_t>(m.map.grid.nx);
+    map.ny = static_cast<std::size_t>(m.map.grid.ny);
+    map.values = m.map.value;
+    map.projection = MapProjection::AzElOffset;
+    map.centreColumn = -m.map.grid.x0_deg / m.map.grid.step_deg;
+    map.centreRow = -m.map.grid.y0_deg / m.map.grid.step_deg;
+    map.pixelSize_deg = m.map.grid.step_deg;
+    map.unit = "ADC counts (LSB^2)";
+    map.observation.telescope = "Corvane";
+    map.observation.object = m.target.substr(0, 68);
+    if (std::isfinite(recording.startUtc_s)) map.observation.startUtc_s = recording.startUtc_s;
+    if (const auto c = recording.header.find("centre_Hz"); c != recording.header.end())
+        if (const auto f = DecimalNumber(c->second)) map.observation.frequency_Hz = *f;
+    map.observation.beam = BeamShape{hpbw_deg, hpbw_deg, 0};
+    WriteMapFits(path, map);
+    std::cerr << "corvane-calc: the map is written to " << path << "\n";
+}
+
+int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPath, const std::string& source,
+                const std::string& fitsPath) {
     const std::optional<CalculationFigures> f = StationCalculation(setup);
     if (!f) return kCalculationFailed;
     if (!source.empty()) setup.tools["radiometer.scanSource"] = source;
@@ -92,6 +118,13 @@ int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPa
         // A run with a rotator: its pointing recording says what the dish did.
         if (const auto pointing = analysis::PointingFor(recordingPath, recording)) {
             const auto mode = pointing->header.find("mode");
+            if (mode != pointing->header.end() && mode->second == "map") {
+                const double hpbw = StationOf(*f).hpbw_deg;
+                const analysis::MapResult map = analysis::AnalyseMap(recording, *pointing, hpbw);
+                std::cout << FormatComparisons(analysis::MapComparisons(map, hpbw), format);
+                if (!fitsPath.empty()) WriteMap(fitsPath, map, recording, hpbw);
+                return 0;
+            }
             if (mode == pointing->header.end() || mode->second != "cross scan") {
                 std::cerr << "corvane-calc: " << recordingPath << " is a "
                           << (mode == pointing->header.end() ? std::string("pointed") : mode->second)
@@ -210,7 +243,7 @@ struct Options {
     std::string setupPath, formatName = "text", sweepPath;
     std::vector<std::string> assignments;
     bool budget = false, sources = false;
-    std::string yRise, ySource, date, solve, snr, analyse, scanSource;
+    std::string yRise, ySource, date, solve, snr, analyse, scanSource, fits;
 };
 
 void AddOptions(CLI::App& app, Options& o) {
@@ -238,6 +271,8 @@ void AddOptions(CLI::App& app, Options& o) {
         app.add_option("--analyse", o.analyse,
                        "a power recording's drift scan beside the setup's prediction (measured against predicted)");
     app.add_option("--source", o.scanSource, "with --analyse: the source scanned (default: the one transiting nearest)")
+        ->needs(analyseMode);
+    app.add_option("--fits", o.fits, "with --analyse of a map: write the gridded map there as FITS")
         ->needs(analyseMode);
     analyseMode->excludes(budgetMode)->excludes(sourcesMode)->excludes(solveMode);
     // One table a run: the modes exclude each other.
@@ -317,7 +352,7 @@ int Run(int argc, char** argv) {
         {"text", OutputFormat::Text},
         {"json", OutputFormat::Json},
         {"csv", OutputFormat::Csv}}.at(o.formatName);
-    if (!o.analyse.empty()) return RunAnalysis(*setup, format, o.analyse, o.scanSource);
+    if (!o.analyse.empty()) return RunAnalysis(*setup, format, o.analyse, o.scanSource, o.fits);
     if (o.budget || o.sources || !o.solve.empty()) return RunTool(*setup, format, o.budget, o.solve);
     return RunCalculation(*setup, format, o.sweepPath);
 }

@@ -48,8 +48,8 @@ std::string StatusLine(const RunStatus& s) { return FormatUtc(UtcNow_s(), 0) + "
 
 struct Options {
     std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, ppm, tau, channels, spectrum, out, switchBy,
-        switchEvery, start, rotator, track, cross, site, scanHalfLength, sunRadius, minEl;
-    double duration = 0, statusEvery = 60;
+        switchEvery, start, rotator, track, cross, map, site, scanHalfLength, sunRadius, minEl;
+    double duration = 0, statusEvery = 60, mapSize = 0, mapStep = 0, dish = 3;
     bool raw = false, biasTee = false, park = false;
 };
 
@@ -93,8 +93,18 @@ void AddOptions(CLI::App& app, Options& o) {
     auto* cross = app.add_option("--cross", o.cross,
                                  "a cross scan through a source: slews through it in azimuth, then in elevation, and "
                                  "ends");
-    track->excludes(cross)->needs(rotator);
-    cross->needs(rotator);
+    auto* map = app.add_option("--map", o.map,
+                               "a map round a source: rows across it in azimuth, --size square, --step apart in "
+                               "elevation, driven on the fly");
+    track->excludes(cross)->excludes(map)->needs(rotator);
+    cross->excludes(map)->needs(rotator);
+    map->needs(rotator);
+    app.add_option("--size", o.mapSize, "the map's width and height on the sky, deg")->check(CLI::PositiveNumber);
+    app.add_option("--step", o.mapStep,
+                   "the map's row spacing, deg (default lambda/2D for --dish: the sky sampled completely)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--dish", o.dish, "the dish's diameter for the map's default step, m (default 3)")
+        ->check(CLI::PositiveNumber);
     app.add_option("--site", o.site, "the dish's LAT,LON,HEIGHT (deg, deg, m; default the setup's Planner site)");
     app.add_option("--scan-half-length", o.scanHalfLength,
                    "how far a cross scan runs either side of the source on the sky, deg (default 10)");
@@ -219,7 +229,7 @@ struct Pointed {
     std::string host;
     std::uint16_t port = 4533;
 };
-std::optional<Pointed> PointedOf(const Options& o, const ToolTexts& texts) {
+std::optional<Pointed> PointedOf(const Options& o, const ToolTexts& texts, double centre_Hz) {
     std::vector<TextProblem> problems;
     const pointing::PointingSetup setup = pointing::PointingOf(texts, problems);
     for (const TextProblem& p : problems) std::cerr << "corvane-record: " << p.key << ": " << p.message << "\n";
@@ -228,12 +238,33 @@ std::optional<Pointed> PointedOf(const Options& o, const ToolTexts& texts) {
     p.host = setup.host;
     p.port = setup.port;
     std::string why;
-    const auto target = pointing::ParseSkyTarget(o.track.empty() ? o.cross : o.track, why);
+    const std::string& named = !o.track.empty() ? o.track : !o.cross.empty() ? o.cross : o.map;
+    const auto target = pointing::ParseSkyTarget(named, why);
     if (!target) {
-        std::cerr << "corvane-record: " << (o.track.empty() ? "--cross " : "--track ") << why << "\n";
+        std::cerr << "corvane-record: "
+                  << (!o.track.empty()   ? "--track "
+                      : !o.cross.empty() ? "--cross "
+                                         : "--map ")
+                  << why << "\n";
         return std::nullopt;
     }
-    p.plan.mode = o.track.empty() ? pointing::ObservingMode::kCrossScan : pointing::ObservingMode::kTrack;
+    p.plan.mode = !o.track.empty()   ? pointing::ObservingMode::kTrack
+                  : !o.cross.empty() ? pointing::ObservingMode::kCrossScan
+                                     : pointing::ObservingMode::kMap;
+    if (p.plan.mode == pointing::ObservingMode::kMap) {
+        if (!(o.mapSize > 0)) {
+            std::cerr << "corvane-record: --map needs the map's --size in degrees\n";
+            return std::nullopt;
+        }
+        // Nyquist for the dish at the run's centre: lambda / (2 D).
+        const double wavelength_m = 299792458.0 / centre_Hz;
+        const double nyquist = wavelength_m / (2 * o.dish) * 180 / 3.14159265358979323846;
+        p.plan.mapSize_deg = o.mapSize;
+        p.plan.mapStep_deg = o.mapStep > 0 ? o.mapStep : nyquist;
+        if (p.plan.mapStep_deg > nyquist * 1.0001)
+            std::cerr << "corvane-record: warning: rows " << p.plan.mapStep_deg << " deg apart undersample a " << o.dish
+                      << " m dish's sky (lambda/2D = " << nyquist << " deg)\n";
+    }
     p.plan.target = target->target;
     p.plan.targetName = target->name;
     std::vector<TextProblem> ignored;
@@ -271,6 +302,8 @@ std::unique_ptr<analysis::PointingRecorder> PointingRecorderFor(const Pointed& p
             {"site", std::to_string(p.plan.site.latitude_deg) + " " + std::to_string(p.plan.site.longitude_deg) + " " +
                          std::to_string(p.plan.site.height_m)},
             {"scan_half_length_deg", std::to_string(p.plan.scanHalfLength_deg)},
+            {"map_size_deg", std::to_string(p.plan.mapSize_deg)},
+            {"map_step_deg", std::to_string(p.plan.mapStep_deg)},
             {"refraction", p.plan.refraction == pointing::Refraction::None ? "left out" : "standard atmosphere"}});
 }
 
@@ -336,8 +369,8 @@ int main(int argc, char** argv) {
     std::optional<RadiometerPlan> plan = PlanOf(options, texts);
     if (!plan) return kBadUsage;
     std::optional<Pointed> pointed;
-    if (!options.track.empty() || !options.cross.empty()) {
-        pointed = PointedOf(options, texts);
+    if (!options.track.empty() || !options.cross.empty() || !options.map.empty()) {
+        pointed = PointedOf(options, texts, plan->run.source.centre_Hz);
         if (!pointed) return kBadUsage;
         plan->run.run = NewRunIdentifier();  // the pointing recording's and the power's
     }

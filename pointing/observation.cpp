@@ -50,13 +50,23 @@ double NearestTurn(double az_deg, double now_deg, const RotatorLimits& range) {
 
 }  // namespace
 
-std::string ModeName(ObservingMode mode) { return mode == ObservingMode::kTrack ? "track" : "cross scan"; }
+std::string ModeName(ObservingMode mode) {
+    switch (mode) {
+        case ObservingMode::kTrack: return "track";
+        case ObservingMode::kCrossScan: return "cross scan";
+        case ObservingMode::kMap: return "map";
+    }
+    return "";
+}
 
 Observation::Observation(ObservationPlan plan, std::string host, std::uint16_t port, Sink sink, Clock utcNow)
     : plan_(std::move(plan)), host_(std::move(host)), port_(port), sink_(std::move(sink)), now_(std::move(utcNow)) {
     if (!now_) now_ = SystemUtc;
     if (!(plan_.scanHalfLength_deg > 0 && plan_.scanHalfLength_deg <= 45))
         throw PointingError("a cross scan's half-length must be more than 0 and at most 45 deg");
+    if (plan_.mode == ObservingMode::kMap && !(plan_.mapSize_deg > 0 && plan_.mapSize_deg <= 60 &&
+                                               plan_.mapStep_deg > 0 && plan_.mapSize_deg / plan_.mapStep_deg <= 1000))
+        throw PointingError("a map is more than 0 and at most 60 deg wide, with at most 1000 rows");
     if (!(plan_.readEvery_s >= 0.05 && plan_.readEvery_s <= 10))
         throw PointingError("the rotator is read every 0.05 to 10 s");
     RotctldClient rotator(host_, port_);
@@ -90,6 +100,7 @@ std::vector<Observation::Leg> Observation::Legs() const {
         const auto source = [this](double t) { return SourceAt(t); };
         return {{source, "slew", true, false}, {source, "track", false, false}};
     }
+    if (plan_.mode == ObservingMode::kMap) return MapLegs();
     const double half = plan_.scanHalfLength_deg;
     const auto azEnd = [this, half](double sign) {
         return [this, half, sign](double t) {
@@ -104,6 +115,28 @@ std::vector<Observation::Leg> Observation::Legs() const {
         };
     };
     return {{azEnd(-1), "slew"}, {azEnd(+1), "az-scan"}, {elEnd(-1), "slew"}, {elEnd(+1), "el-scan"}};
+}
+
+// The raster's rows, each a slew to its start and a drive to its end, every other row the other
+// way; its offsets are from the source where it is as each leg begins.
+std::vector<Observation::Leg> Observation::MapLegs() const {
+    std::vector<Leg> legs;
+    const double half = plan_.mapSize_deg / 2;
+    const int rows = static_cast<int>(std::floor(plan_.mapSize_deg / plan_.mapStep_deg + 1e-9)) + 1;
+    for (int k = 0; k < rows; ++k) {
+        const double y = -half + k * plan_.mapStep_deg;
+        const double side = k % 2 == 0 ? -1 : 1;
+        const auto end = [this, half, y](double sign) {
+            return [this, half, y, sign](double t) {
+                const Position s = SourceAt(t);
+                const double el = s.el_deg + y;
+                return Position{Wrapped(s.az_deg + sign * half / std::max(std::cos(el * kDegree), 0.05)), el};
+            };
+        };
+        legs.push_back({end(side), "slew"});
+        legs.push_back({end(-side), "map-row"});
+    }
+    return legs;
 }
 
 void Observation::Start() {

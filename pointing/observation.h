@@ -21,7 +21,7 @@
 
 namespace corvane::pointing {
 
-enum class ObservingMode { kTrack, kCrossScan };
+enum class ObservingMode { kTrack, kCrossScan, kMap };
 
 struct ObservationPlan {
     ObservingMode mode = ObservingMode::kTrack;
@@ -32,6 +32,10 @@ struct ObservationPlan {
     PointingLimits limits;
     // A cross scan's legs run this far either side of the source, on the sky.
     double scanHalfLength_deg = 10;
+    // A map: a raster of rows in azimuth (across the elevation axis, on the sky), mapSize_deg
+    // square round the source, the rows mapStep_deg apart in elevation, driven on the fly and in
+    // turn each way.
+    double mapSize_deg = 10, mapStep_deg = 1;
     double trackFor_s = std::numeric_limits<double>::infinity();
     double readEvery_s = 0.2;
     // A rotator that has come no nearer its target for this long is stuck (wind, ice, a cable).
@@ -78,6 +82,7 @@ private:
         bool fixedEnd = true;      // the aim taken once, as the leg begins; false: followed as it moves
     };
     std::vector<Leg> Legs() const;                              // control thread
+    std::vector<Leg> MapLegs() const;                           // control thread
     Position SourceAt(double utc) const;                        // any thread
     void Loop();                                                // control thread
     bool Follow(const Leg& leg, class RotctldClient& rotator);  // control thread; false: stop

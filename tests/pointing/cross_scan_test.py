@@ -1,10 +1,11 @@
-"""A cross scan of the simulated Sun through the real programs and protocols: Hamlib's dummy
-rotator (rotctld -m 1), corvane-sim following it with a pointing error of its own injected,
-corvane-record driving the scan, and corvane-calc fitting it. The dish's site is put where the Sun
+"""A cross scan, or a map, of the simulated Sun through the real programs and protocols: Hamlib's
+dummy rotator (rotctld -m 1), corvane-sim following it with a pointing error of its own injected,
+corvane-record driving the scan, and corvane-calc fitting it (and writing the map as FITS, read
+back with astropy). The dish's site is put where the Sun
 stands about 50 deg high in the north at this moment, so that the test runs at any hour and the
 dummy slews there from its park (0, 0) in elevation only.
 
-Usage: cross_scan_test.py <rotctld> <corvane-sim> <corvane-record> <corvane-calc> <setup>
+Usage: cross_scan_test.py <rotctld> <corvane-sim> <corvane-record> <corvane-calc> <setup> [cross|map]
 """
 import json
 import math
@@ -18,6 +19,7 @@ import tempfile
 import time
 
 ROTCTLD, SIM, RECORD, CALC, SETUP = sys.argv[1:6]
+MODE = sys.argv[6] if len(sys.argv) > 6 else "cross"
 HPBW = 4.7522  # the setup's beam (its 3 m dish at the hydrogen line), given to the simulator too
 INJECTED_AZ, INJECTED_EL = 0.3, -0.2
 
@@ -56,10 +58,12 @@ try:
     running.append(sim)
     sim.stdout.readline()  # the sky follows ...
     sim.stdout.readline()  # listening on ...
+    scan = ["--cross", "Sun", "--scan-half-length", "10"] if MODE == "cross" else \
+        ["--map", "Sun", "--size", "16", "--step", "2"]
     r = subprocess.run([RECORD, "--rtl-tcp", "127.0.0.1:%d" % sim_port, "--rate", "1.024", "--tau", "0.05",
-                        "--out", work, "--rotator", "127.0.0.1:%d" % rot_port, "--cross", "Sun", "--sun-radius", "0",
-                        "--site", site, "--scan-half-length", "10", "--min-el", "0"],
-                       capture_output=True, text=True, timeout=180)
+                        "--out", work, "--rotator", "127.0.0.1:%d" % rot_port, *scan, "--sun-radius", "0",
+                        "--site", site, "--min-el", "0"],
+                       capture_output=True, text=True, timeout=240)
     if r.returncode != 0:
         failures.append("the cross scan did not end as asked: %d %r" % (r.returncode, r.stderr[-600:]))
     powers = [f for f in os.listdir(work) if f.endswith("-power.csv")]
@@ -67,21 +71,51 @@ try:
     if len(powers) != 1 or len(pointings) != 1:
         failures.append("one power and one pointing recording: %r" % os.listdir(work))
     else:
-        a = subprocess.run([CALC, SETUP, "--analyse", os.path.join(work, powers[0]), "--format", "json"],
+        fits_path = os.path.join(work, "map.fits")
+        a = subprocess.run([CALC, SETUP, "--analyse", os.path.join(work, powers[0]), "--format", "json",
+                            *(["--fits", fits_path] if MODE == "map" else [])],
                            capture_output=True, text=True, timeout=60)
         if a.returncode != 0:
             failures.append("the analysis failed: %d %r" % (a.returncode, a.stderr))
         else:
             rows = json.loads(a.stdout)
             measured = {k: float(v["Measured"]) for k, v in rows.items()}
-            # The beam looks (0.3, -0.2) deg off: the correction to add is the opposite.
-            for key, expected, within in [("pointing_az", -INJECTED_AZ, HPBW / 10),
-                                          ("pointing_el", -INJECTED_EL, HPBW / 10),
-                                          ("hpbw_az", HPBW, 0.02 * HPBW),
-                                          ("hpbw_el", HPBW, 0.02 * HPBW)]:
+            # The beam looks (0.3, -0.2) deg off: the correction to add is the opposite (across the
+            # elevation axis, at the Sun's 50 deg, 0.3 cos 50). A map's beam is the dish's widened
+            # by the gridding kernel, a third of it: sqrt(1 + 1/9).
+            expected = [("pointing_az", -INJECTED_AZ, HPBW / 10), ("pointing_el", -INJECTED_EL, HPBW / 10),
+                        ("hpbw_az", HPBW, 0.02 * HPBW), ("hpbw_el", HPBW, 0.02 * HPBW)]
+            if MODE == "map":
+                beam = HPBW * math.sqrt(1 + 1 / 9)
+                expected = [("pointing_xel", -INJECTED_AZ * math.cos(math.radians(50)), HPBW / 10),
+                            ("pointing_el", -INJECTED_EL, HPBW / 10),
+                            ("beam_xel", beam, 0.03 * beam), ("beam_el", beam, 0.03 * beam)]
+            for key, expected, within in expected:
                 if abs(measured[key] - expected) > within:
                     failures.append("%s: %.4f, not %.4f within %.4f" % (key, measured[key], expected, within))
                 print("%s: %.4f (expected %.4f)" % (key, measured[key], expected))
+            if MODE == "map":
+                # The FITS map read back: its axes, and the Sun's peak near the pixel of the
+                # offsets found.
+                check = subprocess.run(["/usr/bin/python3", "-c", """
+import sys
+from astropy.io import fits
+from astropy.wcs import WCS
+h = fits.open(sys.argv[1])[0]
+w = WCS(h.header)
+assert h.header['CTYPE1'].startswith('OFFSET-AZ') and h.header['CTYPE2'].startswith('OFFSET-EL'), h.header
+import numpy
+iy, ix = numpy.unravel_index(numpy.nanargmax(h.data), h.data.shape)
+x, y = w.pixel_to_world_values(ix, iy)
+print(x, y)
+""", fits_path], capture_output=True, text=True, timeout=60)
+                if check.returncode != 0:
+                    failures.append("the FITS map does not read back: %r" % check.stderr[-400:])
+                else:
+                    x, y = map(float, check.stdout.split())
+                    if abs(x - measured["pointing_xel"]) > 0.5 or abs(y - measured["pointing_el"]) > 0.5:
+                        failures.append("the FITS map's peak at (%.2f, %.2f), the fit's at (%.2f, %.2f)"
+                                        % (x, y, measured["pointing_xel"], measured["pointing_el"]))
 finally:
     for p in running:
         if p.poll() is None:

@@ -1,0 +1,34 @@
+// A map's recordings read together: the power rows of the run joined, by their UTC, with where
+// its pointing recording says the dish looked, the rows of the raster ("map-row") as offsets
+// from the source (across the elevation axis and in elevation), gridded and fitted for a point
+// source.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/map_fit.h"
+#include "analysis/map_grid.h"
+#include "analysis/pointing_recording.h"
+#include "analysis/power_recording.h"
+#include "analysis/scan_analysis.h"
+
+namespace corvane::analysis {
+
+struct MapResult {
+    std::string target;
+    MapSamples samples;
+    GriddedMap map;
+    MapSourceFit fit;  // its offsets are where the peak lies from the source: the correction to add
+};
+
+// Gridded at a third of the map's row spacing (at most a tenth of the beam's width would be
+// finer than the data), with a kernel a third of the beam wide. Throws AnalysisError when the
+// recordings are of different runs or hold no raster, and FitError when no source can be fitted.
+MapResult AnalyseMap(const PowerRecording& power, const PointingRecording& pointing, double beamFwhm_deg);
+
+// The map's pointing corrections and beam beside the station's (no offset; its HPBW widened by
+// the gridding kernel).
+std::vector<Comparison> MapComparisons(const MapResult& result, double predictedHpbw_deg);
+
+}  // namespace corvane::analysis
