@@ -184,6 +184,10 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"pointing.slewRate", "Slew rate (deg/s)", "2"},   // what the rotator is expected to turn at
         {"pointing.park", "Park at the end", "no"},
         {"pointing.scanHalfLength", "Scan half-length (deg)", "10"},
+        {"pointing.observe", "Observe", ""},  // empty: nothing; track, cross scan or map
+        {"pointing.target", "Target", "Cas A"},
+        {"pointing.mapSize", "Map size (deg)", "10"},
+        {"pointing.mapStep", "Map step (deg)", "1"},
         // The last calibration, as the recordings' headers say it, and its kelvin per unit of power.
         {"radiometer.calibration", "Calibration", ""},
         {"radiometer.kelvinPerPower", "Kelvin per unit of power", ""},

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "pointing/sky_target_text.h"
+
 namespace corvane::pointing {
 
 namespace {
@@ -79,6 +81,42 @@ PointingSetup PointingOf(const ToolTexts& texts, std::vector<TextProblem>& probl
     p.park = YesNo(r, "pointing.park");
     p.scanHalfLength_deg = r.Within("pointing.scanHalfLength", 0.1, 45, 10, "a length from 0.1 to 45 deg");
     return p;
+}
+
+std::optional<ObservationRequest> ObservationOf(const ToolTexts& texts, const Site& site,
+                                                std::vector<TextProblem>& problems) {
+    ToolTextReader r(texts, problems);
+    const std::string observe = Trim(r.Text("pointing.observe"));
+    if (observe.empty()) return std::nullopt;
+    const std::size_t before = problems.size();
+    ObservationRequest request;
+    if (observe == "track")
+        request.plan.mode = ObservingMode::kTrack;
+    else if (observe == "cross scan")
+        request.plan.mode = ObservingMode::kCrossScan;
+    else if (observe == "map")
+        request.plan.mode = ObservingMode::kMap;
+    else
+        r.Problem("pointing.observe", "\"" + observe + "\" is not track, cross scan or map");
+    const PointingSetup setup = PointingOf(texts, problems);
+    if (setup.host.empty()) r.Problem("pointing.rotator", "give rotctld's HOST:PORT to observe with the rotator");
+    std::string why;
+    const auto target = ParseSkyTarget(r.Text("pointing.target"), why);
+    if (!target) r.Problem("pointing.target", why);
+    request.plan.mapSize_deg = r.Within("pointing.mapSize", 0.1, 60, 10, "a size from 0.1 to 60 deg");
+    request.plan.mapStep_deg = r.Within("pointing.mapStep", 0.01, 30, 1, "a step from 0.01 to 30 deg");
+    if (problems.size() > before) return std::nullopt;
+    request.host = setup.host;
+    request.port = setup.port;
+    request.plan.target = target->target;
+    request.plan.targetName = target->name;
+    request.plan.site = site;
+    request.plan.refraction = setup.refraction;
+    request.plan.limits.user = setup.limits;
+    request.plan.scanHalfLength_deg = setup.scanHalfLength_deg;
+    request.plan.stuckAfter_s = setup.stuckAfter_s;
+    request.plan.parkAtEnd = setup.park;
+    return request;
 }
 
 }  // namespace corvane::pointing

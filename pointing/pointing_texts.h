@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "planning/station_texts.h"
 #include "pointing/limits.h"
+#include "pointing/observation.h"
 #include "pointing/where_to_point.h"
 
 namespace corvane::pointing {
@@ -26,5 +28,20 @@ struct PointingSetup {
 
 // Each unusable text adds a problem under its key and leaves its default.
 PointingSetup PointingOf(const ToolTexts& texts, std::vector<TextProblem>& problems);
+
+// What "pointing.observe" asks for: nothing, "track", "cross scan" or "map".
+inline constexpr const char* kObserveNothing = "";
+
+// The observation the texts ask for at a site: the rotator and its limits (PointingOf), what to
+// do (pointing.observe) with which source (pointing.target) and, for a map, its size and row
+// step (pointing.mapSize, pointing.mapStep); nothing when pointing.observe asks for none or a
+// text cannot be used (its problem added under its key).
+struct ObservationRequest {
+    ObservationPlan plan;
+    std::string host;
+    std::uint16_t port = 4533;
+};
+std::optional<ObservationRequest> ObservationOf(const ToolTexts& texts, const Site& site,
+                                                std::vector<TextProblem>& problems);
 
 }  // namespace corvane::pointing

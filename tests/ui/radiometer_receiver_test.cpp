@@ -12,7 +12,12 @@
 #include <QtTest>
 #include <thread>
 
+#include "analysis/pointing_recording.h"
+#include "analysis/power_recording.h"
+#include "analysis/utc_time.h"
+#include "dummy_rotator_process.h"
 #include "planning/station_texts.h"
+#include "pointing/where_to_point.h"
 #include "reference_station.h"
 #include "sim/rtl_tcp_server.h"
 #include "tmainform.h"
@@ -133,6 +138,52 @@ private slots:
         QCOMPARE(window->CurrentSetup().tools.at("radiometer.pointing"), f.Pointing->text().toStdString());
         Type(f.DishEl, "95");
         QVERIFY(!f.UseDishPointing->isEnabled());
+    }
+
+    // With a rotator: the run measures while the dish scans across the target through rotctld
+    // (Hamlib's dummy), the window says where the dish is, the run ends with the scan, and the
+    // dish's readings are recorded beside the power with the same run.
+    void aCrossScanRunsBesideTheMeasurement() {
+        pointing::DummyRotatorProcess rotator;
+        QVERIFY(rotator.Started());
+        measure::SimulatorSettings sky;
+        sky.sky.sampleRate_Hz = 1.024e6;
+        sky.port = 0;
+        measure::RtlTcpServer server(sky);
+        std::thread serving([&] { server.Run(); });
+        const QString folder = QDir::temp().filePath("corvane-rotator-test");
+        QDir(folder).removeRecursively();
+        auto& f = Radiometer().Form();
+        Type(f.Port, QString::number(server.Port()));
+        Type(f.Rate, "1.024");
+        Type(f.Tau, "0.1");
+        Type(f.Folder, folder);
+        // A place the dummy reaches from its park in a few seconds: az 10, el 20 now.
+        std::vector<TextProblem> ignored;
+        const Site site = PlannerOf(window->CurrentSetup().tools, ignored).site;
+        const pointing::SkySeen there = pointing::SkyAt({10, 20}, site, analysis::UtcNow_s());
+        Type(f.Rotator, QStringLiteral("127.0.0.1:%1").arg(rotator.Port()));
+        f.Observe->setCurrentIndex(f.Observe->findData(QStringLiteral("cross scan")));
+        Type(f.Target, QStringLiteral("%1,%2").arg(there.icrs.ra_deg, 0, 'f', 4).arg(there.icrs.dec_deg, 0, 'f', 4));
+        QCOMPARE(window->CurrentSetup().tools.at("pointing.observe"), std::string("cross scan"));
+        QTest::mouseClick(f.Start, Qt::LeftButton);
+        QVERIFY2(Radiometer().Running(), qPrintable(f.Problems->text()));
+        QTRY_VERIFY_WITH_TIMEOUT(f.RotatorState->text().contains("az-scan"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 60000);  // the scan done, so is the run
+        QVERIFY2(f.RotatorState->text().contains("Done; the dish's readings are in"),
+                 qPrintable(f.RotatorState->text()));
+        const QStringList pointingFiles = QDir(folder).entryList({"*-pointing.csv"});
+        const QStringList powerFiles = QDir(folder).entryList({"*-power.csv"});
+        QCOMPARE(pointingFiles.size(), 1);
+        QCOMPARE(powerFiles.size(), 1);
+        const auto power = analysis::ReadPowerRecording(QDir(folder).filePath(powerFiles[0]).toStdString());
+        const auto dish = analysis::ReadPointingRecording(QDir(folder).filePath(pointingFiles[0]).toStdString());
+        QCOMPARE(dish.run, power.header.at("run"));
+        QVERIFY(std::count_if(dish.rows.begin(), dish.rows.end(), [](const auto& r) { return r.mark == "el-scan"; }) >
+                3);
+        server.RequestStop();
+        serving.join();
+        QDir(folder).removeRecursively();
     }
 
     // SoapySDR's devices as its modules find them (the simulated receiver's among them), each a

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 
 #include "accessible_combo.h"
 #include "analysis/recording_analysis.h"
@@ -33,6 +34,7 @@
 #include "measure/soapy_source.h"
 #include "measure/tuner_gains.h"
 #include "planning/lsr_frame.h"
+#include "pointing/pointing_texts.h"
 #include "pointing/where_to_point.h"
 #include "radiometer_charts.h"
 #include "radiometer_exports.h"
@@ -88,10 +90,16 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
                                                          {"radiometer.lineFree", ui_->LineFree},
                                                          {"radiometer.lineOrder", ui_->LineOrder},
                                                          {"radiometer.pointing", ui_->Pointing},
+                                                         {"pointing.rotator", ui_->Rotator},
+                                                         {"pointing.target", ui_->Target},
+                                                         {"pointing.mapSize", ui_->MapSize},
+                                                         {"pointing.mapStep", ui_->MapStep},
                                                          {"radiometer.dishAz", ui_->DishAz},
                                                          {"radiometer.dishEl", ui_->DishEl}};
     for (const auto& [key, edit] : fields) edits_[key] = edit;
     ui_->Source->addItems({kRtlTcp, kSoapy, kRecording});
+    ui_->Observe->addItem(tr("nothing"), QString());
+    for (const char* mode : {"track", "cross scan", "map"}) ui_->Observe->addItem(tr(mode), QString(mode));
     for (int n = 256; n <= 65536; n *= 2) ui_->Channels->addItem(QString::number(n));
     for (const auto& [name, seconds] : kSpans) ui_->Span->addItem(tr(name), seconds);
     ui_->Span->setCurrentIndex(1);
@@ -208,6 +216,8 @@ void TRadiometer::ConnectInputs() {
         Store("radiometer.source", text);
         ShowSourceKind();
     });
+    connect(ui_->Observe, &QComboBox::currentIndexChanged, this,
+            [this] { Store("pointing.observe", ui_->Observe->currentData().toString()); });
     connect(ui_->Channels, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { Store("radiometer.channels", text); });
     connect(ui_->Raw, &QCheckBox::toggled, this,
@@ -274,6 +284,7 @@ void TRadiometer::LoadFromSetup() {
     for (const auto& [key, edit] : edits_) edit->setText(text(key));
     ui_->Source->setCurrentText(text("radiometer.source"));
     ui_->Channels->setCurrentText(text("radiometer.channels"));
+    ui_->Observe->setCurrentIndex(std::max(0, ui_->Observe->findData(text("pointing.observe"))));
     ui_->Raw->setChecked(text("radiometer.raw") == "yes");
     ui_->BiasTee->setChecked(text("radiometer.biasTee") == "yes");
     ui_->CarryCalibration->setChecked(text("radiometer.carryCalibration") == "yes");
@@ -332,7 +343,7 @@ void TRadiometer::ShowRawSize() {
 
 void TRadiometer::EnableInputs(bool enabled) {
     for (QWidget* group : {static_cast<QWidget*>(ui_->SourceGroup), static_cast<QWidget*>(ui_->ReceiverGroup),
-                           static_cast<QWidget*>(ui_->RecordingGroup)})
+                           static_cast<QWidget*>(ui_->RecordingGroup), static_cast<QWidget*>(ui_->RotatorGroup)})
         group->setEnabled(enabled);
     ui_->Start->setEnabled(enabled);
     ui_->Record->setEnabled(enabled);
@@ -349,11 +360,14 @@ void TRadiometer::StartRun() {
     plan.run.recording.enabled = ui_->Record->isChecked();
     liveRun_ = plan.source != kRecording;
     plan.run.recorder = std::string("Corvane ") + kVersion;
+    if (!StartObservation(plan)) return;
     try {
         run_ = std::make_unique<RadiometerRun>([plan] { return MakeSource(plan); }, plan.run);
     } catch (const MeasureError& e) {
         ui_->Problems->setText(QString::fromStdString(e.Message()));
         ui_->Problems->show();
+        observation_.reset();  // never started: the rotator was not moved
+        pointingRecorder_.reset();
         return;
     }
     charts_->Clear();
@@ -363,6 +377,7 @@ void TRadiometer::StartRun() {
     shown_.reset();
     ui_->Banner->hide();
     run_->Start();
+    if (observation_) observation_->Start();
     EnableInputs(false);
     timer_->start();
 }
@@ -500,6 +515,7 @@ void TRadiometer::StopRun() {
         ui_->Schedule->setText(ui_->Schedule->text() + "\n" + tr("Cancelled."));
         EnableInputs(true);
     }
+    if (observation_) observation_->RequestStop();  // the rotator stops (S) within a reading
     if (run_) run_->RequestStop();
 }
 
@@ -606,7 +622,10 @@ void TRadiometer::Refresh() {
         if (frameTimes_.size() == 10000) frameTimes_.erase(frameTimes_.begin(), frameTimes_.begin() + 5000);
         frameTimes_.push_back(static_cast<float>(frame.nsecsElapsed() / 1e6));
     }
+    ShowRotator();
+    if (observation_ && observation_->Ended()) run_->RequestStop();  // a scan or map done: so is the run
     if (run_->Ended()) {
+        EndObservation();
         run_->Wait();  // its threads have finished: this only joins them
         shown_ = run_->Latest();
         ShowStatus(*shown_);
@@ -703,6 +722,120 @@ QString TRadiometer::ShowLsrk(const Snapshot& s) {
         QStringLiteral("RA %1 Dec %2").arg(direction->first, 0, 'f', 2).arg(direction->second, 0, 'f', 2);
     charts_->SetLsrkCorrection(c.total_kms, toward);
     return tr("%1 km/s added toward %2").arg(c.total_kms, 0, 'f', 2).arg(toward);
+}
+
+// What the window shows of the dish: the newest reading, written by the observation's control
+// thread, read on the window's timer.
+struct PointingShown {
+    std::mutex mutex;
+    std::optional<pointing::PointingReading> last;
+    std::string writeError;
+};
+
+// The observation the Rotator group asks for, ready to start beside the run: its plan checked
+// against the limits and the rotator reached (or the reason shown and nothing started), its
+// readings recorded beside the run's others with the run's identifier.
+bool TRadiometer::StartObservation(RadiometerPlan& plan) {
+    const Setup setup = link_.setup();
+    std::vector<TextProblem> problems;
+    const Site site = PlannerOf(setup.tools, problems).site;
+    problems.clear();
+    const std::optional<pointing::ObservationRequest> request = pointing::ObservationOf(setup.tools, site, problems);
+    if (!problems.empty()) {
+        ShowProblems(problems);
+        return false;
+    }
+    if (!request) return true;
+    if (plan.source == kRecording) {
+        ShowProblems({{"pointing.observe", "a replay has no dish to move: choose nothing to observe"}});
+        return false;
+    }
+    try {
+        plan.run.run = NewRunIdentifier();
+        std::filesystem::create_directories(plan.run.recording.folder);
+        pointingRecorder_ = std::make_unique<analysis::PointingRecorder>(
+            plan.run.recording.folder + "/" + FormatUtcCompact(UtcNow_s()) + "-pointing.csv", plan.run.recorder,
+            plan.run.run,
+            std::vector<std::pair<std::string, std::string>>{
+                {"target", request->plan.targetName},
+                {"mode", pointing::ModeName(request->plan.mode)},
+                {"rotator", "rotctld " + request->host + ":" + std::to_string(request->port)},
+                {"scan_half_length_deg", std::to_string(request->plan.scanHalfLength_deg)},
+                {"map_size_deg", std::to_string(request->plan.mapSize_deg)},
+                {"map_step_deg", std::to_string(request->plan.mapStep_deg)}});
+        auto shown = std::make_shared<PointingShown>();
+        pointingShown_ = shown;
+        analysis::PointingRecorder* recorder = pointingRecorder_.get();
+        // On the observation's control thread.
+        auto sink = [shown, recorder](const pointing::PointingReading& r) {
+            std::lock_guard lock(shown->mutex);
+            shown->last = r;
+            try {
+                recorder->Write({r.utc_s, r.reported.az_deg, r.reported.el_deg, r.commanded.az_deg, r.commanded.el_deg,
+                                 r.source.az_deg, r.source.el_deg, r.mark});
+            } catch (const Exception& e) {
+                shown->writeError = e.Message();
+            }
+        };
+        observation_ =
+            std::make_unique<pointing::Observation>(request->plan, request->host, request->port, sink, UtcNow_s);
+    } catch (const std::exception& e) {
+        const auto* ours = dynamic_cast<const Exception*>(&e);
+        ui_->Problems->setText(QString::fromStdString(ours ? ours->Message() : std::string(e.what())));
+        ui_->Problems->show();
+        observation_.reset();
+        pointingRecorder_.reset();
+        return false;
+    }
+    ui_->RotatorState->setText(tr("%1 of %2: connecting to the rotator")
+                                   .arg(QString::fromStdString(pointing::ModeName(request->plan.mode)),
+                                        QString::fromStdString(request->plan.targetName)));
+    ui_->RotatorState->show();
+    return true;
+}
+
+// The rotator's state under the readout: what the dish does, where it is and where the source is.
+void TRadiometer::ShowRotator() {
+    if (!observation_ || !pointingShown_) return;
+    std::lock_guard lock(pointingShown_->mutex);
+    if (!pointingShown_->last) return;
+    const pointing::PointingReading& r = *pointingShown_->last;
+    const double error = pointing::CrossElevation_deg(r.reported.az_deg - r.commanded.az_deg, r.reported.el_deg);
+    ui_->RotatorState->setText(
+        tr("Rotator: %1 · at az %2° el %3° · sent to az %4° el %5° (off by %6° across, %7° in el) · source at az "
+           "%8° el %9°")
+            .arg(QString::fromStdString(r.mark))
+            .arg(r.reported.az_deg, 0, 'f', 2)
+            .arg(r.reported.el_deg, 0, 'f', 2)
+            .arg(r.commanded.az_deg, 0, 'f', 2)
+            .arg(r.commanded.el_deg, 0, 'f', 2)
+            .arg(error, 0, 'f', 2)
+            .arg(r.reported.el_deg - r.commanded.el_deg, 0, 'f', 2)
+            .arg(r.source.az_deg, 0, 'f', 2)
+            .arg(r.source.el_deg, 0, 'f', 2));
+}
+
+// The run has ended: the observation too (the rotator stopped if it still moved), and why it
+// ended early, if it did, said in the banner.
+void TRadiometer::EndObservation() {
+    if (!observation_) return;
+    observation_->RequestStop();
+    observation_->Wait();
+    std::string why = observation_->Message();
+    if (why.empty() && pointingShown_) {
+        std::lock_guard lock(pointingShown_->mutex);
+        why = pointingShown_->writeError;
+    }
+    const QString path = QString::fromStdString(pointingRecorder_->Path());
+    observation_.reset();
+    pointingRecorder_.reset();
+    ui_->RotatorState->setText(ui_->RotatorState->text() + "\n" +
+                               (why.empty() ? tr("Done; the dish's readings are in %1.").arg(path)
+                                            : tr("Ended early: %1").arg(QString::fromStdString(why))));
+    if (!why.empty()) {
+        ui_->Banner->setText(tr("The rotator: %1").arg(QString::fromStdString(why)));
+        ui_->Banner->show();
+    }
 }
 
 // The gain steps offered beside the Gain field: the device's own once a run has met it.

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "analysis/calibration.h"
+#include "analysis/pointing_recording.h"
 #include "analysis/recording_analysis.h"
 #include "measure/radiometer_run.h"
+#include "measure/radiometer_texts.h"
 #include "planning/drift_scan_times.h"
 #include "planning/station_texts.h"
+#include "pointing/observation.h"
 #include "station_link.h"
 
 class QChartView;
@@ -32,6 +35,7 @@ class AnalysisView;
 class FileDialogs;
 class RadiometerExports;
 class LoadMarks;
+struct PointingShown;
 class RadiometerCharts;
 
 class TRadiometer : public QWidget {
@@ -96,6 +100,9 @@ private:
     void ShowStatus(const measure::Snapshot& snapshot);
     void ShowReadout(const measure::Snapshot& snapshot);
     QString ShowLsrk(const measure::Snapshot& snapshot);
+    bool StartObservation(measure::RadiometerPlan& plan);  // false: refused, the reason shown
+    void ShowRotator();
+    void EndObservation();
     void ListGainSteps(const std::vector<double>& steps_dB, const QString& device);
     void ListDevices();
     void ShowDishSees();
@@ -116,6 +123,10 @@ private:
     std::function<void(const std::string&)> tellStopped_;
     std::map<std::string, QLineEdit*> edits_;
     std::unique_ptr<measure::RadiometerRun> run_;
+    // The dish's observation beside the run, when one is asked for, and its readings' file.
+    std::unique_ptr<analysis::PointingRecorder> pointingRecorder_;
+    std::unique_ptr<pointing::Observation> observation_;
+    std::shared_ptr<PointingShown> pointingShown_;
     std::shared_ptr<const measure::Snapshot> shown_;
     std::unique_ptr<RadiometerCharts> charts_;
     std::unique_ptr<AnalysisView> analysis_;
