@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
 #include <thread>
@@ -21,7 +22,9 @@
 #include "reference_station.h"
 #include "sim/rtl_tcp_server.h"
 #include "tmainform.h"
+#include "tplanner.h"
 #include "tradiometer.h"
+#include "ui_planner.h"
 #include "ui_radiometer.h"
 
 using namespace corvane;
@@ -184,6 +187,19 @@ private slots:
         server.RequestStop();
         serving.join();
         QDir(folder).removeRecursively();
+    }
+
+    // The Planner's Cross scan opens the Radiometer on the selected source, ready to scan.
+    void thePlannersCrossScanOpensTheRadiometerOnTheSource() {
+        TPlanner& planner = window->Planner();
+        planner.Form().Sources->selectRow(0);
+        const std::string source = planner.Selected()->name;
+        QVERIFY(planner.Form().CrossScan->isEnabled());
+        QTest::mouseClick(planner.Form().CrossScan, Qt::LeftButton);
+        auto& f = Radiometer().Form();
+        QCOMPARE(f.Target->text().toStdString(), source);
+        QCOMPARE(f.Observe->currentData().toString(), QStringLiteral("cross scan"));
+        QCOMPARE(window->CurrentSetup().tools.at("pointing.observe"), std::string("cross scan"));
     }
 
     // SoapySDR's devices as its modules find them (the simulated receiver's among them), each a

@@ -462,6 +462,14 @@ StationLink TMainWindow::Link() {
         ShowTool(radiometer);
         radiometer.ScheduleDriftScan(times);
     };
+    link.observeWithRotator = [this](const std::string& source, const std::string& mode) {
+        tools_["pointing.target"] = source;
+        tools_["pointing.observe"] = mode;
+        UpdateCaption();
+        TRadiometer& radiometer = Radiometer();
+        if (!radiometer.Running()) radiometer.LoadFromSetup();
+        ShowTool(radiometer);
+    };
     link.useMeasuredRise = [this](const std::string& source, const std::string& rise_dB) {
         tools_["budget.ySource"] = source;
         tools_["budget.yRise"] = rise_dB;

@@ -143,6 +143,12 @@ void TPlanner::ConnectInputs() {
     connect(ui_->Solve, &QComboBox::activated, this, [this] { ShowSolution(); });
     connect(ui_->Use, &QPushButton::clicked, this, [this] { UseSelected(); });
     connect(ui_->RecordScan, &QPushButton::clicked, this, [this] { RecordDriftScan(); });
+    for (const auto& [button, mode] :
+         {std::pair{ui_->Track, "track"}, {ui_->CrossScan, "cross scan"}, {ui_->Map, "map"}})
+        connect(button, &QPushButton::clicked, this, [this, mode = std::string(mode)] {
+            const SourceRow* r = Selected();
+            if (r && link_.observeWithRotator) link_.observeWithRotator(r->name, mode);
+        });
 }
 
 void TPlanner::Store(const std::string& key, const QString& text) {
@@ -255,6 +261,8 @@ void TPlanner::Recompute() {
     }
     ui_->Use->setEnabled(!rows_.empty());
     ui_->RecordScan->setEnabled(!rows_.empty() && static_cast<bool>(link_.recordDriftScan));
+    for (QPushButton* b : {ui_->Track, ui_->CrossScan, ui_->Map})
+        b->setEnabled(!rows_.empty() && static_cast<bool>(link_.observeWithRotator));
     FillTable();
 }
 

@@ -22,6 +22,8 @@ struct StationLink {
     std::function<void(const std::string& flux)> useSourceFlux;
     // Opens the Radiometer and has it record, fit and compare a drift scan at these times.
     std::function<void(const DriftScanTimes& times)> recordDriftScan;
+    // The Radiometer opened to observe a source with the rotator: "track", "cross scan", "map".
+    std::function<void(const std::string& source, const std::string& mode)> observeWithRotator;
     // Writes a measured rise on a catalogue source into the System Budget's G/T panel and shows it.
     std::function<void(const std::string& source, const std::string& rise_dB)> useMeasuredRise;
 };
