@@ -1,5 +1,6 @@
 """The Radiometer through the accessibility tree against the simulated receiver: opened from the
-Tools menu, started, its strip chart and sample count growing, stopped, and its recording on disk.
+Tools menu, a field set through the accessibility interface, started, its strip chart and sample
+count growing, stopped, and its recording on disk with rows of the integration set.
 With a fourth argument it also saves a picture of the window there, a drift scan under way.
 
 Usage: radiometer_test.py <Corvane executable> <corvane-sim> <reference setup> [picture.png]
@@ -38,7 +39,7 @@ def main(executable, sim_path, reference, picture=None):
     try:
         port = sim.stdout.readline().strip().rsplit(":", 1)[1]
         setup = json.load(open(reference))
-        setup["tools"].update({"radiometer.port": port, "radiometer.rate": "1.024", "radiometer.tau": "0.1",
+        setup["tools"].update({"radiometer.port": port, "radiometer.rate": "1.024", "radiometer.tau": "0.5",
                                "radiometer.channels": "1024", "radiometer.spectrum": "1",
                                "radiometer.folder": os.path.join(work, "night")})
         path = os.path.join(work, "station.corvane")
@@ -55,6 +56,9 @@ def main(executable, sim_path, reference, picture=None):
 
             strip = program.find(window, "Total power against UTC")
             assert status() == "Not measuring.", status()
+            # The integration set as a screen reader sets it, through the accessibility interface:
+            # the run's rows (counted below) are of the 0.1 s given here, not the setup's 0.5 s.
+            program.set_text("Integration", "0.1", root=window)
             program.press("Start", root=window)
             wait_for(lambda: samples(status())[0] > 0, timeout=20, what="samples to come")
             first = samples(status())[0]
