@@ -36,6 +36,7 @@ json $build/benchmarks/model_benchmark >"$tmp/model.json"
 json $build/benchmarks/press_benchmark >"$tmp/press.json"
 json $build/benchmarks/planning_benchmark >"$tmp/planning.json"
 json $build/benchmarks/analysis_benchmark >"$tmp/analysis.json"
+json $build/benchmarks/pointing_benchmark >"$tmp/pointing.json"
 # The radiometer's processing, FFTW alone and a NumPy pipeline, all on the same samples.
 /usr/bin/python3 -c 'import numpy as np, sys
 rng = np.random.default_rng(1)
@@ -148,6 +149,8 @@ row "drift scan: the fit of an hour at one reading a second" "$(value "$tmp/meas
 row "corvane-calc --analyse of that hour, whole process" "$analyse_ms" ms 200
 row "map: 288,000 samples gridded onto 200 x 200 cells" "$(value "$tmp/analysis.json" GridOf288000Samples ms)" ms 100
 row "map: the point-source fit of a 200 x 200 map" "$(value "$tmp/analysis.json" FitOfA200x200Map ms)" ms 50
+row "pointing: a row's apparent az/el of Cas A" "$(value "$tmp/pointing.json" PlaceOf/CasA us)" us 500
+row "pointing: a row's apparent az/el of the Sun" "$(value "$tmp/pointing.json" PlaceOf/Sun us)" us 500
 row "--analyse of a month (10 M rows): time per million rows" "$month_s_per_million" s 2
 row "--analyse of a month (10 M rows): peak memory per row" "$month_bytes_per_row" B 64
 row "radiometer: processing, 4096 ch, Hann, 50 % overlap" "$corvane_msps" MS/s
