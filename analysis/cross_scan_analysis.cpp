@@ -1,51 +1,17 @@
 #include "analysis/cross_scan_analysis.h"
 
 #include <cmath>
-#include <filesystem>
-
-#include "analysis/recording_format.h"
 
 namespace corvane::analysis {
 
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180;
-// Readings of the rotator further apart than this leave the rows between them out: where the
-// dish looked then is not known.
-constexpr double kMostBetweenReadings_s = 1.0;
-
-std::string RunOf(const PowerRecording& power) {
-    const auto it = power.header.find(std::string(format::kRun));
-    return it == power.header.end() ? std::string() : it->second;
-}
-
 }  // namespace
-
-std::optional<PointingRecording> PointingFor(const std::string& powerPath, const PowerRecording& power) {
-    const std::string run = RunOf(power);
-    if (run.empty()) return std::nullopt;
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(powerPath).parent_path();
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.empty() ? std::filesystem::path(".") : folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() < 13 || name.compare(name.size() - 13, 13, "-pointing.csv") != 0) continue;
-        try {
-            PointingRecording pointing = ReadPointingRecording(entry.path().string());
-            if (pointing.run == run) return pointing;
-        } catch (const AnalysisError&) {
-            // Not a pointing recording after all, or not a readable one: not this run's.
-        }
-    }
-    return std::nullopt;
-}
 
 CrossScanResult AnalyseCrossScan(const PowerRecording& power, const PointingRecording& pointing,
                                  double expectedFwhm_deg) {
-    const std::string run = RunOf(power);
-    if (pointing.run.empty() || pointing.run != run)
-        throw AnalysisError("the pointing recording is of run " + (pointing.run.empty() ? "(none)" : pointing.run) +
-                            ", the power recording of run " + (run.empty() ? "(none)" : run));
+    RequireRunOf(power, pointing);
     CrossScanResult result;
     if (const auto it = pointing.header.find("target"); it != pointing.header.end()) result.target = it->second;
     double firstAz = NAN, centreDaz = 0, centreEl = 0;

@@ -13,10 +13,6 @@
 
 namespace corvane::analysis {
 
-// The pointing recording of a power recording's run: a "*-pointing.csv" in the same folder that
-// carries the same run identifier. Nothing when there is none (a run without a rotator).
-std::optional<PointingRecording> PointingFor(const std::string& powerPath, const PowerRecording& power);
-
 struct CrossScanResult {
     std::string target;
     pointing::Position centre;  // the source's place at the middle of the azimuth leg

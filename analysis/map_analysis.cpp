@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/recording_format.h"
 #include "planning/station_texts.h"
 
 namespace corvane::analysis {
@@ -11,13 +10,6 @@ namespace corvane::analysis {
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180;
-constexpr double kMostBetweenReadings_s = 1.0;
-
-std::string RunOf(const PowerRecording& power) {
-    const auto it = power.header.find(std::string(format::kRun));
-    return it == power.header.end() ? std::string() : it->second;
-}
-
 double HeaderNumber(const PointingRecording& p, const std::string& key, double fallback) {
     const auto it = p.header.find(key);
     if (it == p.header.end()) return fallback;
@@ -28,10 +20,7 @@ double HeaderNumber(const PointingRecording& p, const std::string& key, double f
 }  // namespace
 
 MapResult AnalyseMap(const PowerRecording& power, const PointingRecording& pointing, double beamFwhm_deg) {
-    const std::string run = RunOf(power);
-    if (pointing.run.empty() || pointing.run != run)
-        throw AnalysisError("the pointing recording is of run " + (pointing.run.empty() ? "(none)" : pointing.run) +
-                            ", the power recording of run " + (run.empty() ? "(none)" : run));
+    RequireRunOf(power, pointing);
     MapResult result;
     if (const auto it = pointing.header.find("target"); it != pointing.header.end()) result.target = it->second;
     for (const PowerReading& r : power.readings) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "analysis/analysis_error.h"
@@ -42,6 +43,11 @@ std::vector<std::string> Fields(std::string_view line) {
         if (comma == std::string_view::npos) return fields;
         at = comma + 1;
     }
+}
+
+std::string RunOf(const PowerRecording& power) {
+    const auto it = power.header.find(std::string(format::kRun));
+    return it == power.header.end() ? std::string() : it->second;
 }
 
 }  // namespace
@@ -119,6 +125,32 @@ PointingRecording ReadPointingRecording(const std::string& path) {
     if (const auto it = recording.header.find(std::string(format::kRun)); it != recording.header.end())
         recording.run = it->second;
     return recording;
+}
+
+std::optional<PointingRecording> PointingFor(const std::string& powerPath, const PowerRecording& power) {
+    const std::string run = RunOf(power);
+    if (run.empty()) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(powerPath).parent_path();
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.empty() ? std::filesystem::path(".") : folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < 13 || name.compare(name.size() - 13, 13, "-pointing.csv") != 0) continue;
+        try {
+            PointingRecording pointing = ReadPointingRecording(entry.path().string());
+            if (pointing.run == run) return pointing;
+        } catch (const AnalysisError&) {
+            // Not a pointing recording after all, or not a readable one: not this run's.
+        }
+    }
+    return std::nullopt;
+}
+
+void RequireRunOf(const PowerRecording& power, const PointingRecording& pointing) {
+    const std::string run = RunOf(power);
+    if (pointing.run.empty() || pointing.run != run)
+        throw AnalysisError("the pointing recording is of run " + (pointing.run.empty() ? "(none)" : pointing.run) +
+                            ", the power recording of run " + (run.empty() ? "(none)" : run));
 }
 
 bool PointingAt(const PointingRecording& recording, double utc_s, double maxGap_s, PointingRow& at) {

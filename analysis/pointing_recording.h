@@ -7,8 +7,11 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "analysis/power_recording.h"
 
 namespace corvane::analysis {
 
@@ -47,6 +50,16 @@ private:
 
 // Throws AnalysisError, naming the file and the line, for what is not a pointing recording.
 PointingRecording ReadPointingRecording(const std::string& path);
+
+// The pointing recording of a power recording's run: a "*-pointing.csv" in the same folder that
+// carries the same run identifier. Nothing when there is none (a run without a rotator).
+std::optional<PointingRecording> PointingFor(const std::string& powerPath, const PowerRecording& power);
+// Throws AnalysisError, naming both runs, unless the pointing recording is of the power's run.
+void RequireRunOf(const PowerRecording& power, const PointingRecording& pointing);
+
+// Readings of the rotator further apart than this leave the rows between them out: where the
+// dish looked then is not known.
+inline constexpr double kMostBetweenReadings_s = 1.0;
 
 // Where the dish looked at a moment, between the readings round it (linear; azimuths the short
 // way round); false outside the recording or across a gap in the readings longer than maxGap_s.

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
 #include "analysis/cross_scan.h"
+#include "analysis/cross_scan_analysis.h"
+#include "analysis/map_analysis.h"
 
 namespace corvane::analysis {
 namespace {
@@ -138,6 +141,32 @@ TEST(CrossScan, PairNamesTheScanRefused) {
         EXPECT_EQ(std::string(e.what()).rfind("Elevation scan:", 0), 0u) << e.what();
     }
     EXPECT_THROW(FitCrossScans(good, good, {100, 89.5}, kBeam_deg), FitError);
+}
+
+}  // namespace
+}  // namespace corvane::analysis
+
+namespace corvane::analysis {
+namespace {
+
+// A pointed run's recordings are read together only when they are of one run: another run's
+// pointing recording, or one without a run, is refused naming both, for a cross scan and a map.
+TEST(PointedRecordings, AnotherRunsPointingIsRefused) {
+    PowerRecording power;
+    power.header["run"] = "aaaa";
+    for (const char* other : {"bbbb", ""}) {
+        PointingRecording pointing;
+        pointing.run = other;
+        for (const auto& analyse : {std::function<void()>([&] { AnalyseCrossScan(power, pointing, 2.5); }),
+                                    std::function<void()>([&] { AnalyseMap(power, pointing, 2.5); })}) {
+            try {
+                analyse();
+                ADD_FAILURE() << "another run's pointing was read";
+            } catch (const AnalysisError& e) {
+                EXPECT_NE(e.Message().find("the power recording of run aaaa"), std::string::npos) << e.Message();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -3,12 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -17,50 +11,24 @@
 #include <string>
 #include <thread>
 
+#include "dummy_rotator_process.h"
 #include "pointing/pointing_error.h"
 #include "pointing/rotctld_client.h"
 
-extern char** environ;
-
 namespace corvane::pointing {
-
-// A loopback port nobody listens on now (the system's choice of a free one).
-inline std::uint16_t FreePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 // Hamlib's dummy rotator served by rotctld, started for each test and ended after it.
 class DummyRotator : public ::testing::Test {
 protected:
     void SetUp() override {
-        port_ = FreePort();
-        const std::string port = std::to_string(port_);
-        const char* argv[] = {CORVANE_ROTCTLD, "-m", "1", "-t", port.c_str(), "-T", "127.0.0.1", nullptr};
-        ASSERT_EQ(::posix_spawn(&pid_, CORVANE_ROTCTLD, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        // rotctld listens a moment after it starts.
-        for (int attempt = 0; attempt < 100 && !client_; ++attempt) {
-            try {
-                client_ = std::make_unique<RotctldClient>("127.0.0.1", port_);
-            } catch (const PointingError&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        }
-        ASSERT_TRUE(client_) << "rotctld did not start listening on port " << port_;
+        rotctld_ = std::make_unique<DummyRotatorProcess>();
+        ASSERT_TRUE(rotctld_->Started()) << "rotctld did not start listening";
+        port_ = rotctld_->Port();
+        client_ = std::make_unique<RotctldClient>("127.0.0.1", port_);
     }
     void TearDown() override {
         client_.reset();
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
+        rotctld_.reset();
     }
 
     // Reads the position until `arrived` holds for it (the dummy moves 6 deg/s); gives up
@@ -77,7 +45,7 @@ protected:
         return std::abs(p.az_deg - target.az_deg) < 0.005 && std::abs(p.el_deg - target.el_deg) < 0.005;
     }
 
-    pid_t pid_ = -1;
+    std::unique_ptr<DummyRotatorProcess> rotctld_;
     std::uint16_t port_ = 0;
     std::unique_ptr<RotctldClient> client_;
 };

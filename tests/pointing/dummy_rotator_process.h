@@ -1,5 +1,5 @@
-// Hamlib's dummy rotator (rotctld -m 1) on a free loopback port for a test that is not a
-// GoogleTest fixture: started by the constructor, ended by the destructor.
+// Hamlib's dummy rotator (rotctld -m 1) on a free loopback port: started by the constructor,
+// ended by the destructor.
 #pragma once
 
 #include <netinet/in.h>
@@ -18,18 +18,22 @@ extern char** environ;
 
 namespace corvane::pointing {
 
+// A loopback port nobody listens on now (the system's choice of a free one).
+inline std::uint16_t FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
 class DummyRotatorProcess {
 public:
-    DummyRotatorProcess() {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t length = sizeof a;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-        ::close(s);
-        port_ = ntohs(a.sin_port);
+    DummyRotatorProcess() : port_(FreePort()) {
         const std::string port = std::to_string(port_);
         const char* argv[] = {CORVANE_ROTCTLD, "-m", "1", "-t", port.c_str(), "-T", "127.0.0.1", nullptr};
         if (::posix_spawn(&pid_, CORVANE_ROTCTLD, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;

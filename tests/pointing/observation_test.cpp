@@ -161,5 +161,55 @@ TEST(Observation, AStuckRotatorIsStoppedAndSaysWhy) {
     EXPECT_TRUE(stopped);
 }
 
+// A rotator that takes the plan and then stops answering (every question after the first few
+// readings hung up on): the observation ends with the reason, not a hang. And Stop stops it (S).
+TEST(Observation, ASilentRotatorEndsItAndStopSendsS) {
+    std::mutex mutex;
+    int readings = 0;
+    bool stopped = false;
+    const auto answer = [&](bool silentAfterFive) {
+        return [&, silentAfterFive](int, const std::string& line) -> testing::FakeAnswer {
+            std::lock_guard lock(mutex);
+            if (line == "\\dump_caps")
+                return {
+                    "Min Azimuth:\t-180.00\nMax Azimuth:\t450.00\nMin Elevation:\t0.00\nMax Elevation:\t90.00\n"
+                    "RPRT 0\n"};
+            if (line == "p") {
+                if (silentAfterFive && ++readings > 5) return {"", {}, true};
+                return {"10.00\n20.00\n"};
+            }
+            if (line == "S") stopped = true;
+            return {"RPRT 0\n"};
+        };
+    };
+    ObservationPlan plan;
+    plan.site = kSite;
+    plan.limits.user.minEl_deg = 0;
+    plan.stuckAfter_s = 1;
+    plan.readEvery_s = 0.05;
+    {
+        testing::FakeRotctld silent(answer(true));
+        double t = kUtc;
+        Readings got;
+        Observation observation(plan, "127.0.0.1", silent.Port(), got.Sink(), [&t] { return t += 0.05; });
+        observation.Start();
+        observation.Wait();
+        EXPECT_NE(observation.Message().find("stopped answering"), std::string::npos) << observation.Message();
+    }
+    {
+        testing::FakeRotctld answering(answer(false));
+        plan.trackFor_s = 1e9;
+        Readings got;
+        Observation observation(plan, "127.0.0.1", answering.Port(), got.Sink());
+        observation.Start();
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(observation.Ended());
+        observation.RequestStop();
+        observation.Wait();
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(stopped) << "Stop did not stop the rotator";
+    }
+}
+
 }  // namespace
 }  // namespace corvane::pointing
