@@ -39,6 +39,18 @@ CrossScanResult AnalyseCrossScan(const PowerRecording& power, const PointingReco
     return result;
 }
 
+PointingMeasurement MountOffsets(const CrossScanResult& result, const PointingRecording& pointing) {
+    PointingModel inForce;
+    if (const auto it = pointing.header.find("pointing_model"); it != pointing.header.end()) try {
+            inForce = ParsePointingModel(it->second);
+        } catch (const Exception& e) {
+            throw AnalysisError("the pointing recording's pointing_model does not read: " + e.Message());
+        }
+    const pointing::PredictedOffsets model = PredictOffsets(inForce, result.centre);
+    return {result.centre, result.offsets.crossElevation_deg.value + model.crossElevation_deg,
+            result.offsets.elevation_deg.value + model.elevation_deg};
+}
+
 std::vector<Comparison> CrossScanComparisons(const CrossScanResult& r, double predictedHpbw_deg) {
     const PointingOffsets& o = r.offsets;
     const std::string add = "Add this to the position commanded: the beam looks this far the other way.";

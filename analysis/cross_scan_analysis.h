@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/cross_scan.h"
+#include "analysis/pointing_model.h"
 #include "analysis/pointing_recording.h"
 #include "analysis/power_recording.h"
 #include "analysis/scan_analysis.h"
@@ -26,6 +27,12 @@ struct CrossScanResult {
 // FitCrossScan does, when a leg shows no source it can fit.
 CrossScanResult AnalyseCrossScan(const PowerRecording& power, const PointingRecording& pointing,
                                  double expectedFwhm_deg);
+
+// What the scan measured of the dish's pointing, for a pointing model: the offsets at the
+// source's place with the pointing model the run commanded through (its recording's
+// "pointing_model") added back, so that they are the mount's own whatever model was in force.
+// Throws AnalysisError for a model text that does not read.
+PointingMeasurement MountOffsets(const CrossScanResult& result, const PointingRecording& pointing);
 
 // The scan's pointing corrections and beam widths beside what the station predicts (no offset,
 // its HPBW), as the drift scan's are.

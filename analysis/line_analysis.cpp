@@ -126,6 +126,13 @@ std::pair<std::size_t, std::size_t> LineWindow(const std::vector<double>& v, con
 
 }  // namespace
 
+std::vector<double> BaselineOf(const std::vector<double>& v, const std::vector<double>& s,
+                               const std::vector<VelocityRange>& lineFree, int order, double* rms) {
+    BaselineFit b = Baseline(v, s, lineFree, order);
+    if (rms) *rms = b.rms;
+    return std::move(b.value);
+}
+
 LineAnalysis AnalyseLine(const std::vector<double>& v, const std::vector<double>& s,
                          const std::vector<VelocityRange>& lineFree, int order, bool inKelvin) {
     if (v.size() != s.size() || v.size() < 8) throw LineError("The spectrum has too few channels for a line.");

@@ -34,6 +34,12 @@ struct LineAnalysis {
     std::optional<double> columnDensity_cm2;  // optically thin, when the spectrum is in kelvin
 };
 
+// The polynomial baseline of `order` through the channels within `lineFree`, at every channel;
+// rms, when given, gets the line-free channels' scatter about it. Throws LineError for too few
+// line-free channels.
+std::vector<double> BaselineOf(const std::vector<double>& velocity_kms, const std::vector<double>& spectrum,
+                               const std::vector<VelocityRange>& lineFree, int order, double* rms = nullptr);
+
 // `velocity_kms` and `spectrum` channel by channel (in either order of velocity); the baseline is
 // a polynomial of `order` over the channels within `lineFree`. With `inKelvin`, the column density
 // follows from the integral.

@@ -17,11 +17,18 @@ namespace corvane::analysis {
 
 struct MapResult {
     std::string target;
+    // The map's coordinates: "az/el" (offsets across the elevation axis and in elevation from the
+    // source as it moved), "RA/Dec" (the SIN plane round the centre) or "l/b" (CAR, longitude less
+    // the centre's and latitude less its), and the centre in them (degrees; 0, 0 for az/el).
+    std::string frame = "az/el";
+    double centreLon_deg = 0, centreLat_deg = 0;
     MapSamples samples;
     GriddedMap map;
     MapSourceFit fit;  // its offsets are where the peak lies from the source: the correction to add
 };
 
+// The map's rows in a sky frame are read from where the beam looked (the pointing recording's
+// RA/Dec or l/b of each reading); the x axis runs toward increasing longitude.
 // Gridded at a third of the map's row spacing (at most a tenth of the beam's width would be
 // finer than the data), with a kernel a third of the beam wide. Throws AnalysisError when the
 // recordings are of different runs or hold no raster, and FitError when no source can be fitted.

@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::string_view kTitle = "# Corvane pointing recording";
 constexpr std::string_view kColumns =
+    "utc,az_deg,el_deg,az_commanded_deg,el_commanded_deg,source_az_deg,source_el_deg,mark,ra_deg,dec_deg,l_deg,b_deg";
+// The columns before the beam's RA/Dec and l/b were written: read as they are, without those.
+constexpr std::string_view kFirstColumns =
     "utc,az_deg,el_deg,az_commanded_deg,el_commanded_deg,source_az_deg,source_el_deg,mark";
 
 std::string Fixed(double value) {
@@ -72,7 +75,8 @@ PointingRecorder::~PointingRecorder() {
 void PointingRecorder::Write(const PointingRow& r) {
     const std::string row = FormatUtc(r.utc_s) + "," + Fixed(r.az_deg) + "," + Fixed(r.el_deg) + "," +
                             Fixed(r.commandedAz_deg) + "," + Fixed(r.commandedEl_deg) + "," + Fixed(r.sourceAz_deg) +
-                            "," + Fixed(r.sourceEl_deg) + "," + PlainMark(r.mark) + "\n";
+                            "," + Fixed(r.sourceEl_deg) + "," + PlainMark(r.mark) + "," + Fixed(r.ra_deg) + "," +
+                            Fixed(r.dec_deg) + "," + Fixed(r.l_deg) + "," + Fixed(r.b_deg) + "\n";
     if (std::fputs(row.c_str(), file_) < 0 || std::fflush(file_) != 0)
         throw AnalysisError("cannot write the pointing recording " + path_ + " (is the disk full?)");
 }
@@ -83,6 +87,7 @@ PointingRecording ReadPointingRecording(const std::string& path) {
     std::string_view line;
     std::size_t number = 0;
     bool columns = false;
+    std::size_t fields = 12;
     const auto fail = [&](const std::string& why) {
         throw AnalysisError(path + ", line " + std::to_string(number) + ": " + why);
     };
@@ -98,14 +103,15 @@ PointingRecording ReadPointingRecording(const std::string& path) {
             continue;
         }
         if (!columns) {
-            if (line != kColumns)
+            if (line != kColumns && line != kFirstColumns)
                 fail("is not a Corvane pointing recording (its columns are not a pointing recording's)");
+            if (line == kFirstColumns) fields = 8;
             columns = true;
             continue;
         }
         if (line.empty()) continue;
         const std::vector<std::string> f = Fields(line);
-        if (f.size() != 8) fail("a row of " + std::to_string(f.size()) + " fields, not 8");
+        if (f.size() != fields) fail("a row of " + std::to_string(f.size()) + " fields, not " + std::to_string(fields));
         PointingRow r;
         const std::optional<double> utc = ParseUtc(f[0]);
         if (!utc) fail("\"" + f[0] + "\" is not a UTC time");
@@ -118,6 +124,13 @@ PointingRecording ReadPointingRecording(const std::string& path) {
             *numbers[k] = *x;
         }
         r.mark = f[7];
+        double* beam[] = {&r.ra_deg, &r.dec_deg, &r.l_deg, &r.b_deg};
+        for (std::size_t k = 8; k < fields; ++k) {
+            if (f[k] == "nan" || f[k] == "-nan") continue;  // the place could not be computed
+            const auto x = DecimalNumber(f[k]);
+            if (!x || !(std::fabs(*x) <= 360)) fail("\"" + f[k] + "\" is not a number of degrees");
+            *beam[k - 8] = *x;
+        }
         if (!recording.rows.empty() && r.utc_s < recording.rows.back().utc_s) fail("the rows go back in time");
         recording.rows.push_back(std::move(r));
     }
@@ -174,8 +187,28 @@ bool PointingAt(const PointingRecording& recording, double utc_s, double maxGap_
     at.el_deg = mix(a.el_deg, b.el_deg);
     at.sourceAz_deg = mixAz(a.sourceAz_deg, b.sourceAz_deg);
     at.sourceEl_deg = mix(a.sourceEl_deg, b.sourceEl_deg);
+    at.ra_deg = std::fmod(mixAz(a.ra_deg, b.ra_deg) + 360, 360.0);
+    at.dec_deg = mix(a.dec_deg, b.dec_deg);
+    at.l_deg = std::fmod(mixAz(a.l_deg, b.l_deg) + 360, 360.0);
+    at.b_deg = mix(a.b_deg, b.b_deg);
     if (w >= 0.5) at.commandedAz_deg = b.commandedAz_deg, at.commandedEl_deg = b.commandedEl_deg, at.mark = b.mark;
     return true;
+}
+
+TrackingErrors TrackingErrorsOf(const PointingRecording& recording) {
+    constexpr double kDegree = 3.14159265358979323846 / 180;
+    TrackingErrors e;
+    double squares = 0;
+    for (const PointingRow& r : recording.rows) {
+        if (r.mark != "track" && r.mark != "on" && r.mark != "off" && r.mark != "strip") continue;
+        const double across = std::remainder(r.az_deg - r.commandedAz_deg, 360.0) * std::cos(r.el_deg * kDegree);
+        const double off = std::hypot(across, r.el_deg - r.commandedEl_deg);
+        squares += off * off;
+        e.largest_deg = std::max(e.largest_deg, off);
+        ++e.readings;
+    }
+    if (e.readings > 0) e.rms_deg = std::sqrt(squares / double(e.readings));
+    return e;
 }
 
 }  // namespace corvane::analysis

@@ -1,10 +1,12 @@
 // Where the dish looked during a run: the pointing recording an observation with a rotator
 // writes beside the power and spectra recordings ("<start>-pointing.csv"), one row for each
 // reading of the rotator: its UTC, where it says it is, where it was sent, where the source
-// was, and what the dish was doing then (slew, track, az-scan, el-scan). The run's identifier
+// was, what the dish was doing then (slew, track, on, off, az-scan, el-scan, map-row), and
+// where the beam looked in RA/Dec and l/b. The run's identifier
 // in its header ties it to the power recording of the same run.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -21,6 +23,9 @@ struct PointingRow {
     double commandedAz_deg = 0, commandedEl_deg = 0;  // sent to it
     double sourceAz_deg = 0, sourceEl_deg = 0;        // the source's apparent place then
     std::string mark;
+    // Where the beam looked (the reported position) in ICRS and Galactic coordinates; not numbers
+    // in recordings made before they were written.
+    double ra_deg = NAN, dec_deg = NAN, l_deg = NAN, b_deg = NAN;
 };
 
 struct PointingRecording {
@@ -64,5 +69,13 @@ inline constexpr double kMostBetweenReadings_s = 1.0;
 // Where the dish looked at a moment, between the readings round it (linear; azimuths the short
 // way round); false outside the recording or across a gap in the readings longer than maxGap_s.
 bool PointingAt(const PointingRecording& recording, double utc_s, double maxGap_s, PointingRow& at);
+
+// How far the dish was from where it was sent while it tracked ("track", "on", "off", "strip"
+// readings), on the sky: the readings counted, the rms and the largest, degrees.
+struct TrackingErrors {
+    std::size_t readings = 0;
+    double rms_deg = 0, largest_deg = 0;
+};
+TrackingErrors TrackingErrorsOf(const PointingRecording& recording);
 
 }  // namespace corvane::analysis

@@ -7,7 +7,9 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,7 +20,10 @@
 
 #include "analysis/cross_scan_analysis.h"
 #include "analysis/map_analysis.h"
+#include "analysis/on_off_analysis.h"
+#include "analysis/pointing_model.h"
 #include "analysis/recording_analysis.h"
+#include "analysis/strip_analysis.h"
 #include "calc_output.h"
 #include "files/fits_output.h"
 #include "files/result_tables.h"
@@ -26,6 +31,7 @@
 #include "model/numeric_environment.h"
 #include "planning/station_budget.h"
 #include "planning/station_texts.h"
+#include "pointing_model_run.h"
 #include "revision.h"
 #include "tool_output.h"
 
@@ -49,8 +55,8 @@ void ApplySet(Setup& setup, const std::string& assignment) {
     const std::size_t eq = assignment.find('=');
     if (eq == std::string::npos) throw CLI::ValidationError("--set", "expects FIELD=TEXT, got \"" + assignment + "\"");
     const std::string key = assignment.substr(0, eq);
-    if (key.rfind("budget.", 0) == 0 || key.rfind("planner.", 0) == 0 ||
-        key.rfind("radiometer.", 0) == 0) {  // a tool window's input
+    if (key.rfind("budget.", 0) == 0 || key.rfind("planner.", 0) == 0 || key.rfind("radiometer.", 0) == 0 ||
+        key.rfind("pointing.", 0) == 0) {  // a tool window's input
         setup.tools[key] = assignment.substr(eq + 1);
         return;
     }
@@ -81,25 +87,156 @@ std::optional<CalculationFigures> StationCalculation(const Setup& setup) {
 // calibration or a line without a scan is an answer.
 // A map as FITS: its offsets from the source across the elevation axis and in elevation, in the
 // recording's unit, with the observation's time, frequency and beam.
+// What every FITS product says of the recording: the telescope, the object, the time and the
+// frequency.
+Observation ObservationOf(const std::string& target, const analysis::PowerRecording& recording) {
+    Observation o;
+    o.telescope = "Corvane";
+    o.object = target.substr(0, 68);
+    if (std::isfinite(recording.startUtc_s)) o.startUtc_s = recording.startUtc_s;
+    if (const auto c = recording.header.find("centre_Hz"); c != recording.header.end())
+        if (const auto f = DecimalNumber(c->second)) o.frequency_Hz = *f;
+    return o;
+}
+
+// A map as FITS: in az/el its offsets from the source across the elevation axis and in elevation;
+// in RA/Dec (SIN) or l/b (CAR) round its centre, columns toward lower longitude as the sky is
+// seen; in the recording's unit, with the observation's time, frequency and beam.
 void WriteMap(const std::string& path, const analysis::MapResult& m, const analysis::PowerRecording& recording,
               double hpbw_deg) {
     SkyMap map;
     map.nx = static_cast<std::size_t>(m.map.grid.nx);
     map.ny = static_cast<std::size_t>(m.map.grid.ny);
     map.values = m.map.value;
-    map.projection = MapProjection::AzElOffset;
+    map.projection = m.frame == "RA/Dec" ? MapProjection::Equatorial
+                     : m.frame == "l/b"  ? MapProjection::Galactic
+                                         : MapProjection::AzElOffset;
     map.centreColumn = -m.map.grid.x0_deg / m.map.grid.step_deg;
     map.centreRow = -m.map.grid.y0_deg / m.map.grid.step_deg;
+    if (map.projection != MapProjection::AzElOffset) {
+        for (std::size_t row = 0; row < map.ny; ++row)
+            std::reverse(map.values.begin() + std::ptrdiff_t(row * map.nx),
+                         map.values.begin() + std::ptrdiff_t((row + 1) * map.nx));
+        map.centreColumn = double(map.nx - 1) - map.centreColumn;
+        map.centreLon_deg = m.centreLon_deg;
+        map.centreLat_deg = m.centreLat_deg;
+    }
     map.pixelSize_deg = m.map.grid.step_deg;
     map.unit = "ADC counts (LSB^2)";
-    map.observation.telescope = "Corvane";
-    map.observation.object = m.target.substr(0, 68);
-    if (std::isfinite(recording.startUtc_s)) map.observation.startUtc_s = recording.startUtc_s;
-    if (const auto c = recording.header.find("centre_Hz"); c != recording.header.end())
-        if (const auto f = DecimalNumber(c->second)) map.observation.frequency_Hz = *f;
+    map.observation = ObservationOf(m.target, recording);
     map.observation.beam = BeamShape{hpbw_deg, hpbw_deg, 0};
     WriteMapFits(path, map);
     std::cerr << "corvane-calc: the map is written to " << path << "\n";
+}
+
+// A strip as a position-velocity diagram: Galactic longitude across (toward lower l), v_LSRK up.
+void WriteStrip(const std::string& path, const analysis::StripResult& s, const analysis::PowerRecording& recording) {
+    PositionVelocityStrip pv;
+    pv.nLongitudes = s.positions.size();
+    const std::size_t channels = s.velocity_kms.size();
+    // Columns toward lower longitude: the positions in that order.
+    std::vector<const analysis::StripPosition*> order;
+    for (const auto& p : s.positions) order.push_back(&p);
+    std::sort(order.begin(), order.end(), [&](const auto* a, const auto* b) {
+        return std::remainder(a->l_deg - s.positions.front().l_deg, 360.0) >
+               std::remainder(b->l_deg - s.positions.front().l_deg, 360.0);
+    });
+    pv.values.assign(channels * pv.nLongitudes, NAN);
+    for (std::size_t column = 0; column < order.size(); ++column)
+        for (std::size_t k = 0; k < channels; ++k) pv.values[k * pv.nLongitudes + column] = order[column]->profile[k];
+    pv.referenceLon_deg = order.front()->l_deg;
+    pv.referenceColumn = 0;
+    pv.lonStep_deg = s.step_deg > 0 ? s.step_deg : 1;
+    pv.latitude_deg = order.front()->b_deg;
+    pv.axis.quantity = SpectralQuantity::RadioVelocity;
+    pv.axis.frame = StandardOfRest::Lsrk;
+    pv.axis.referenceChannel = 0;
+    pv.axis.referenceValue = s.velocity_kms.front() * 1000;
+    pv.axis.step = channels > 1 ? (s.velocity_kms.back() - s.velocity_kms.front()) / double(channels - 1) * 1000 : 1;
+    pv.unit = "Tsys";  // the line over the baseline, in units of the system's level
+    pv.observation = ObservationOf(s.target, recording);
+    WritePositionVelocityFits(path, pv);
+    std::cerr << "corvane-calc: the position-velocity diagram is written to " << path << "\n";
+}
+
+// The power rows as a FITS table, with where the dish looked (the rotator's readings between
+// them) for a run with a rotator.
+void WriteRows(const std::string& path, const analysis::PowerRecording& recording,
+               const analysis::PointingRecording* pointing) {
+    PowerRowsTable table;
+    table.powerUnit = "ADC counts (LSB^2)";
+    table.hasCommanded = pointing != nullptr;
+    for (const analysis::PowerReading& r : recording.readings) {
+        PowerRow row{r.utc_s, NAN, NAN, NAN, NAN, r.power, NAN, NAN};
+        analysis::PointingRow at;
+        if (pointing && analysis::PointingAt(*pointing, r.utc_s, analysis::kMostBetweenReadings_s, at))
+            row = {r.utc_s,    at.az_deg, at.el_deg,          at.ra_deg,
+                   at.dec_deg, r.power,   at.commandedAz_deg, at.commandedEl_deg};
+        table.rows.push_back(row);
+    }
+    std::string target;
+    if (pointing)
+        if (const auto it = pointing->header.find("target"); it != pointing->header.end()) target = it->second;
+    table.observation = ObservationOf(target, recording);
+    WritePowerRowsFits(path, table);
+    std::cerr << "corvane-calc: the power rows are written to " << path << "\n";
+}
+
+// "night.fits" -> "night-spectrum.fits": the line's spectrum beside the rows.
+std::string SpectrumPathBeside(const std::string& path) {
+    const std::string stem =
+        path.size() > 5 && path.compare(path.size() - 5, 5, ".fits") == 0 ? path.substr(0, path.size() - 5) : path;
+    return stem + "-spectrum.fits";
+}
+
+// The line's spectrum less its baseline as FITS, on its v_LSRK axis (evenly spaced: radio
+// velocity is linear in frequency), in kelvin once calibrated.
+void WriteLine(const std::string& path, const analysis::RecordingAnalysis& a, const analysis::PowerRecording& recording,
+               const ToolTexts& texts) {
+    const std::vector<double>& v = a.lineVelocity_kms;
+    if (v.size() < 2) return;
+    Spectrum s;
+    s.values = a.line->line;
+    s.axis.quantity = SpectralQuantity::RadioVelocity;
+    s.axis.frame = StandardOfRest::Lsrk;
+    s.axis.referenceChannel = 0;
+    s.axis.referenceValue = v.front() * 1000;
+    s.axis.step = (v.back() - v.front()) / double(v.size() - 1) * 1000;
+    s.unit = a.lineUnit;
+    s.observation = ObservationOf(ToolText(texts, "radiometer.pointing"), recording);
+    WriteSpectrumFits(path, s);
+    std::cerr << "corvane-calc: the line's spectrum is written to " << path << "\n";
+}
+
+// A strip's positions: where, how many spectra, the LSRK correction, the line's peak and its
+// terminal velocity (the highest where it stands five times its noise); with --fits the
+// position-velocity diagram.
+int PrintStrip(const analysis::PowerRecording& power, const analysis::PointingRecording& pointing,
+               const std::string& path, const ToolTexts& texts, OutputFormat format, const std::string& fitsPath) {
+    const auto lineFree = analysis::VelocityRangesOf(ToolText(texts, "radiometer.lineFree"));
+    if (!lineFree) {
+        std::cerr << "corvane-calc: radiometer.lineFree is not velocity ranges as -300..-150; 150..300\n";
+        return kBadUsage;
+    }
+    const analysis::StripResult strip =
+        analysis::AnalyseStrip(power, pointing, analysis::SpectraPathOf(path), *lineFree, 1);
+    std::vector<TextRow> rows;
+    for (const analysis::StripPosition& p : strip.positions) {
+        double peak = -INFINITY;
+        for (const double x : p.profile)
+            if (std::isfinite(x)) peak = std::max(peak, x);
+        const double terminal = analysis::TerminalVelocity_kms(strip.velocity_kms, p.profile, 5 * p.noise);
+        char l[32], text[200];
+        std::snprintf(l, sizeof l, "l%.2f", p.l_deg);
+        std::snprintf(text, sizeof text,
+                      "b %.2f, %zu spectra, LSRK %+.2f km/s, peak %.4f Tsys (noise %.4f), terminal velocity %s",
+                      p.b_deg, p.spectra, p.lsrk_kms, peak, p.noise,
+                      std::isfinite(terminal) ? (std::to_string(terminal).substr(0, 7) + " km/s").c_str() : "none");
+        rows.push_back({l, "l = " + std::string(l + 1) + " deg", text, ""});
+    }
+    std::cout << FormatRows(rows, format);
+    if (!fitsPath.empty()) WriteStrip(fitsPath, strip, power);
+    return 0;
 }
 
 int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPath, const std::string& source,
@@ -125,10 +262,31 @@ int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPa
                 if (!fitsPath.empty()) WriteMap(fitsPath, map, recording, hpbw);
                 return 0;
             }
+            if (mode != pointing->header.end() && mode->second == "strip")
+                return PrintStrip(recording, *pointing, recordingPath, setup.tools, format, fitsPath);
+            if (mode != pointing->header.end() && mode->second == "on/off") {
+                if (!fitsPath.empty()) WriteRows(fitsPath, recording, &*pointing);
+                const analysis::OnOffResult onOff = analysis::AnalyseOnOff(recording, *pointing);
+                std::cout << FormatComparisons(analysis::OnOffComparisons(onOff), format);
+                return 0;
+            }
+            if (!fitsPath.empty()) WriteRows(fitsPath, recording, &*pointing);
+            if (mode != pointing->header.end() && mode->second == "track") {
+                const analysis::TrackingErrors e = analysis::TrackingErrorsOf(*pointing);
+                char rms[32], largest[32];
+                std::snprintf(rms, sizeof rms, "%.4f", e.rms_deg);
+                std::snprintf(largest, sizeof largest, "%.4f", e.largest_deg);
+                std::cout << FormatRows(
+                    {{"readings", "Rotator readings while tracking", std::to_string(e.readings), ""},
+                     {"tracking_rms", "Tracking error, rms on the sky", rms, "deg"},
+                     {"tracking_largest", "Tracking error, largest", largest, "deg"}},
+                    format);
+                return 0;
+            }
             if (mode == pointing->header.end() || mode->second != "cross scan") {
                 std::cerr << "corvane-calc: " << recordingPath << " is a "
                           << (mode == pointing->header.end() ? std::string("pointed") : mode->second)
-                          << " run: only a cross scan is analysed from a rotator's run\n";
+                          << " run: only a track, on/off, cross scan, map or strip is analysed from a rotator's run\n";
                 return kCalculationFailed;
             }
             const double hpbw = StationOf(*f).hpbw_deg;
@@ -142,6 +300,10 @@ int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPa
         for (const TextProblem& p : problems) std::cerr << "corvane-calc: " << p.key << ": " << p.message << "\n";
         if (!a) return kBadUsage;
         std::cout << FormatComparisons(a->rows, format);
+        if (!fitsPath.empty()) {
+            WriteRows(fitsPath, recording, nullptr);
+            if (a->line) WriteLine(SpectrumPathBeside(fitsPath), *a, recording, setup.tools);
+        }
         for (const std::string& n : a->notes) std::cerr << "corvane-calc: note: " << n << "\n";
     } catch (const Exception& e) {
         std::cerr << "corvane-calc: " << e.Message() << "\n";
@@ -244,6 +406,8 @@ struct Options {
     std::vector<std::string> assignments;
     bool budget = false, sources = false;
     std::string yRise, ySource, date, solve, snr, analyse, scanSource, fits;
+    std::vector<std::string> pointingModel;
+    bool saveModel = false;
 };
 
 void AddOptions(CLI::App& app, Options& o) {
@@ -272,8 +436,20 @@ void AddOptions(CLI::App& app, Options& o) {
                        "a power recording's drift scan beside the setup's prediction (measured against predicted)");
     app.add_option("--source", o.scanSource, "with --analyse: the source scanned (default: the one transiting nearest)")
         ->needs(analyseMode);
-    app.add_option("--fits", o.fits, "with --analyse of a map: write the gridded map there as FITS")
+    app.add_option("--fits", o.fits,
+                   "with --analyse: write the result as FITS: a map's image, a strip's position-velocity diagram, or "
+                   "the power rows as a table (with the dish's positions for a run with a rotator) and a line's "
+                   "spectrum beside it (FILE-spectrum.fits)")
         ->needs(analyseMode);
+    CLI::Option* modelMode = app.add_option(
+        "--pointing-model", o.pointingModel,
+        "fit the dish's pointing model to cross scans of 6 or more sources (their power recordings) and print the "
+        "terms and each scan's offsets before and after");
+    app.add_flag("--save-model", o.saveModel,
+                 "with --pointing-model: keep the model in the setup file (pointing.model): later observations "
+                 "command the rotator through it")
+        ->needs(modelMode);
+    modelMode->excludes(analyseMode)->excludes(budgetMode)->excludes(sourcesMode)->excludes(solveMode);
     analyseMode->excludes(budgetMode)->excludes(sourcesMode)->excludes(solveMode);
     // One table a run: the modes exclude each other.
     budgetMode->excludes(sourcesMode)->excludes(solveMode);
@@ -353,6 +529,11 @@ int Run(int argc, char** argv) {
         {"json", OutputFormat::Json},
         {"csv", OutputFormat::Csv}}.at(o.formatName);
     if (!o.analyse.empty()) return RunAnalysis(*setup, format, o.analyse, o.scanSource, o.fits);
+    if (!o.pointingModel.empty()) {
+        const std::optional<CalculationFigures> f = StationCalculation(*setup);
+        if (!f) return kCalculationFailed;
+        return RunPointingModel(o.pointingModel, StationOf(*f).hpbw_deg, format, o.saveModel ? o.setupPath : "");
+    }
     if (o.budget || o.sources || !o.solve.empty()) return RunTool(*setup, format, o.budget, o.solve);
     return RunCalculation(*setup, format, o.sweepPath);
 }

@@ -48,8 +48,9 @@ std::string StatusLine(const RunStatus& s) { return FormatUtc(UtcNow_s(), 0) + "
 
 struct Options {
     std::string setupPath, rtlTcp, soapy, replay, frequency, rate, gain, ppm, tau, channels, spectrum, out, switchBy,
-        switchEvery, start, rotator, track, cross, map, site, scanHalfLength, sunRadius, minEl;
-    double duration = 0, statusEvery = 60, mapSize = 0, mapStep = 0, dish = 3;
+        switchEvery, start, rotator, track, onOff, cross, map, strip, frame = "az/el", site, scanHalfLength, sunRadius,
+                                                                      minEl, dwell, offAzimuth, off;
+    double duration = 0, statusEvery = 60, mapSize = 0, mapHeight = 0, mapStep = 0, dish = 3;
     bool raw = false, biasTee = false, park = false;
 };
 
@@ -85,8 +86,8 @@ void AddOptions(CLI::App& app, Options& o) {
     app.add_option("--switch-every", o.switchEvery, "seconds on each centre when switching (default 2)");
     app.add_flag("--raw", o.raw, "also record the raw I/Q as SigMF (2.4 MS/s is 17 GB an hour)");
     auto* rotator = app.add_option("--rotator", o.rotator,
-                                   "Hamlib's rotctld driving the dish, HOST:PORT (default port 4533), for --track or "
-                                   "--cross");
+                                   "Hamlib's rotctld driving the dish, HOST:PORT (default port 4533), for --track, "
+                                   "--on-off, --cross or --map");
     auto* track = app.add_option("--track", o.track,
                                  "follow a source with the rotator for --duration: Cas A, Cyg A, Tau A, Vir A, Sun, "
                                  "Moon, RA,DEC (deg) or l=L,b=B");
@@ -96,9 +97,33 @@ void AddOptions(CLI::App& app, Options& o) {
     auto* map = app.add_option("--map", o.map,
                                "a map round a source: rows across it in azimuth, --size square, --step apart in "
                                "elevation, driven on the fly");
-    track->excludes(cross)->excludes(map)->needs(rotator);
-    cross->excludes(map)->needs(rotator);
-    map->needs(rotator);
+    auto* onOff = app.add_option("--on-off", o.onOff,
+                                 "the source and a reference beside it in turn, --dwell s on each, for --duration; "
+                                 "analysed as on - off");
+    app.add_option("--dwell", o.dwell,
+                   "for --on-off and --strip: seconds tracking each position (the source, then the reference; each "
+                   "longitude), default 30");
+    app.add_option("--off-azimuth", o.offAzimuth,
+                   "for --on-off: the reference's offset from the source in azimuth on the sky, deg (default 5)")
+        ->needs(onOff);
+    app.add_option("--off", o.off, "for --on-off: a reference place instead of the offset (as --track's)")
+        ->needs(onOff);
+    auto* strip = app.add_option("--strip", o.strip,
+                                 "L1,L2: a strip along the Galactic plane from longitude L1 to L2 (deg), --step apart, "
+                                 "dwelling --dwell s on each for the hydrogen line's spectra");
+    track->excludes(onOff)->excludes(cross)->excludes(map)->excludes(strip)->needs(rotator);
+    onOff->excludes(cross)->excludes(map)->excludes(strip)->needs(rotator);
+    cross->excludes(map)->excludes(strip)->needs(rotator);
+    map->excludes(strip)->needs(rotator);
+    strip->needs(rotator);
+    app.add_option("--height", o.mapHeight, "the map's height on the sky, deg (default: as --size)")
+        ->check(CLI::PositiveNumber)
+        ->needs(map);
+    app.add_option("--frame", o.frame,
+                   "the map's rows: az/el (across the elevation axis), RA/Dec (in right ascension) or l/b (in "
+                   "Galactic longitude); default az/el")
+        ->check(CLI::IsMember({"az/el", "RA/Dec", "l/b"}))
+        ->needs(map);
     app.add_option("--size", o.mapSize, "the map's width and height on the sky, deg")->check(CLI::PositiveNumber);
     app.add_option("--step", o.mapStep,
                    "the map's row spacing, deg (default lambda/2D for --dish: the sky sampled completely)")
@@ -149,7 +174,10 @@ void ApplyOptions(const Options& o, ToolTexts& texts) {
     for (const auto& [key, value] : {std::pair{"pointing.rotator", &o.rotator},
                                      {"pointing.scanHalfLength", &o.scanHalfLength},
                                      {"pointing.sunRadius", &o.sunRadius},
-                                     {"pointing.minEl", &o.minEl}})
+                                     {"pointing.minEl", &o.minEl},
+                                     {"pointing.dwell", &o.dwell},
+                                     {"pointing.offAzimuth", &o.offAzimuth},
+                                     {"pointing.offTarget", &o.off}})
         if (!value->empty()) texts[key] = *value;
     if (o.park) texts["pointing.park"] = "yes";
 }
@@ -238,28 +266,76 @@ std::optional<Pointed> PointedOf(const Options& o, const ToolTexts& texts, doubl
     p.host = setup.host;
     p.port = setup.port;
     std::string why;
-    const std::string& named = !o.track.empty() ? o.track : !o.cross.empty() ? o.cross : o.map;
+    double stripFrom = 0, stripTo = 0;
+    if (!o.strip.empty()) {
+        char more = 0;
+        if (std::sscanf(o.strip.c_str(), "%lf,%lf%c", &stripFrom, &stripTo, &more) != 2 || !std::isfinite(stripFrom) ||
+            !std::isfinite(stripTo) || stripFrom == stripTo) {
+            std::cerr << "corvane-record: --strip \"" << o.strip
+                      << "\" is not L1,L2: two Galactic longitudes in degrees\n";
+            return std::nullopt;
+        }
+    }
+    const std::string stripMiddle = "l=" + std::to_string((stripFrom + stripTo) / 2) + ",b=0";
+    const std::string& named = !o.track.empty()   ? o.track
+                               : !o.onOff.empty() ? o.onOff
+                               : !o.cross.empty() ? o.cross
+                               : !o.map.empty()   ? o.map
+                                                  : stripMiddle;
     const auto target = pointing::ParseSkyTarget(named, why);
     if (!target) {
         std::cerr << "corvane-record: "
                   << (!o.track.empty()   ? "--track "
+                      : !o.onOff.empty() ? "--on-off "
                       : !o.cross.empty() ? "--cross "
-                                         : "--map ")
+                      : !o.map.empty()   ? "--map "
+                                         : "--strip ")
                   << why << "\n";
         return std::nullopt;
     }
     p.plan.mode = !o.track.empty()   ? pointing::ObservingMode::kTrack
+                  : !o.onOff.empty() ? pointing::ObservingMode::kOnOff
                   : !o.cross.empty() ? pointing::ObservingMode::kCrossScan
-                                     : pointing::ObservingMode::kMap;
+                  : !o.map.empty()   ? pointing::ObservingMode::kMap
+                                     : pointing::ObservingMode::kStrip;
+    // Nyquist for the dish at the run's centre: lambda / (2 D).
+    const double nyquist = 299792458.0 / centre_Hz / (2 * o.dish) * 180 / 3.14159265358979323846;
+    if (p.plan.mode == pointing::ObservingMode::kStrip) {
+        p.plan.stripFrom_l_deg = stripFrom;
+        p.plan.stripTo_l_deg = stripTo;
+        p.plan.mapStep_deg = o.mapStep > 0 ? o.mapStep : nyquist;
+        p.plan.dwell_s = 30;
+        if (!o.dwell.empty()) {
+            const auto dwell = DecimalNumber(o.dwell);
+            if (!dwell || *dwell < 1 || *dwell > 3600) {
+                std::cerr << "corvane-record: --dwell \"" << o.dwell << "\" is not 1 to 3600 s\n";
+                return std::nullopt;
+            }
+            p.plan.dwell_s = *dwell;
+        }
+    }
+    if (p.plan.mode == pointing::ObservingMode::kOnOff) {
+        ToolTexts onOff = texts;
+        onOff["pointing.observe"] = "on/off";
+        onOff["pointing.target"] = named;
+        const auto request = pointing::ObservationOf(onOff, p.plan.site, problems);
+        for (const TextProblem& problem : problems)
+            std::cerr << "corvane-record: " << problem.key << ": " << problem.message << "\n";
+        if (!request) return std::nullopt;
+        p.plan.dwell_s = request->plan.dwell_s;
+        p.plan.offAzimuth_deg = request->plan.offAzimuth_deg;
+        p.plan.offTarget = request->plan.offTarget;
+    }
     if (p.plan.mode == pointing::ObservingMode::kMap) {
         if (!(o.mapSize > 0)) {
             std::cerr << "corvane-record: --map needs the map's --size in degrees\n";
             return std::nullopt;
         }
-        // Nyquist for the dish at the run's centre: lambda / (2 D).
-        const double wavelength_m = 299792458.0 / centre_Hz;
-        const double nyquist = wavelength_m / (2 * o.dish) * 180 / 3.14159265358979323846;
         p.plan.mapSize_deg = o.mapSize;
+        if (o.mapHeight > 0) p.plan.mapHeight_deg = o.mapHeight;
+        p.plan.mapFrame = o.frame == "RA/Dec" ? pointing::MapFrame::kEquatorial
+                          : o.frame == "l/b"  ? pointing::MapFrame::kGalactic
+                                              : pointing::MapFrame::kAzEl;
         p.plan.mapStep_deg = o.mapStep > 0 ? o.mapStep : nyquist;
         if (p.plan.mapStep_deg > nyquist * 1.0001)
             std::cerr << "corvane-record: warning: rows " << p.plan.mapStep_deg << " deg apart undersample a " << o.dish
@@ -284,6 +360,7 @@ std::optional<Pointed> PointedOf(const Options& o, const ToolTexts& texts, doubl
     p.plan.scanHalfLength_deg = setup.scanHalfLength_deg;
     p.plan.stuckAfter_s = setup.stuckAfter_s;
     p.plan.parkAtEnd = setup.park;
+    p.plan.model = setup.model;
     if (o.duration > 0) p.plan.trackFor_s = o.duration;
     return p;
 }
@@ -293,18 +370,8 @@ std::optional<Pointed> PointedOf(const Options& o, const ToolTexts& texts, doubl
 std::unique_ptr<analysis::PointingRecorder> PointingRecorderFor(const Pointed& p, const RadiometerPlan& plan) {
     std::filesystem::create_directories(plan.run.recording.folder);
     const std::string path = plan.run.recording.folder + "/" + FormatUtcCompact(UtcNow_s()) + "-pointing.csv";
-    return std::make_unique<analysis::PointingRecorder>(
-        path, plan.run.recorder, plan.run.run,
-        std::vector<std::pair<std::string, std::string>>{
-            {"target", p.plan.targetName},
-            {"mode", pointing::ModeName(p.plan.mode)},
-            {"rotator", "rotctld " + p.host + ":" + std::to_string(p.port)},
-            {"site", std::to_string(p.plan.site.latitude_deg) + " " + std::to_string(p.plan.site.longitude_deg) + " " +
-                         std::to_string(p.plan.site.height_m)},
-            {"scan_half_length_deg", std::to_string(p.plan.scanHalfLength_deg)},
-            {"map_size_deg", std::to_string(p.plan.mapSize_deg)},
-            {"map_step_deg", std::to_string(p.plan.mapStep_deg)},
-            {"refraction", p.plan.refraction == pointing::Refraction::None ? "left out" : "standard atmosphere"}});
+    return std::make_unique<analysis::PointingRecorder>(path, plan.run.recorder, plan.run.run,
+                                                        pointing::PointingHeader(p.plan, p.host, p.port, UtcNow_s()));
 }
 
 // Runs until the run ends or a signal asks it to, with a status line every so often. With an
@@ -389,7 +456,9 @@ int main(int argc, char** argv) {
             auto sink = [&](const pointing::PointingReading& r) {
                 try {
                     pointingRecorder->Write({r.utc_s, r.reported.az_deg, r.reported.el_deg, r.commanded.az_deg,
-                                             r.commanded.el_deg, r.source.az_deg, r.source.el_deg, r.mark});
+                                             r.commanded.el_deg, r.source.az_deg, r.source.el_deg, r.mark,
+                                             r.beam.icrs.ra_deg, r.beam.icrs.dec_deg, r.beam.galactic.l_deg,
+                                             r.beam.galactic.b_deg});
                 } catch (const Exception& e) {
                     std::lock_guard lock(pointingMutex);
                     pointingFailure = e.Message();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -73,6 +75,43 @@ bool ListItemKnown(InputField field, const std::string& text) {
 }
 
 }  // namespace
+
+void SaveSetupFile(const std::string& path, const Setup& setup, char decimalSeparator) {
+    const std::string json = WriteSetupJson(setup, decimalSeparator);
+    std::string temporary = path + ".saving-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    const auto fail = [&](const char* doing) {
+        const std::string reason = std::strerror(errno);
+        throw ESetupFile("The setup file \"" + FileNameOf(path) + "\" could not be saved (" + doing + "): " + reason);
+    };
+    if (fd < 0) fail("making a new file beside it");
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    std::size_t written = 0;
+    while (written < json.size()) {
+        const ssize_t n = ::write(fd, json.data() + written, json.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int e = errno;
+            ::close(fd), ::unlink(temporary.c_str());
+            errno = e ? e : EIO;
+            fail("writing");
+        }
+        written += std::size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(temporary.c_str());
+        errno = e;
+        fail("writing to the disk");
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(temporary.c_str());
+        errno = e;
+        fail("putting it in place");
+    }
+}
 
 std::string WriteSetupJson(const Setup& setup, char decimalSeparator) {
     Json fields = Json::object();

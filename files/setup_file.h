@@ -46,6 +46,11 @@ SetupFileContents ReadSetupJson(std::string_view text, std::string_view name);
 // ESetupFile too.
 SetupFileContents LoadSetupFile(const std::string& path);
 
+// Writes a setup file whole or not at all: a new file beside it, flushed to the disk, then put in
+// its place (an existing file's permissions kept). Raises ESetupFile, naming the file and the
+// system's reason, when it cannot; the old file is then as it was.
+void SaveSetupFile(const std::string& path, const Setup& setup, char decimalSeparator);
+
 // Makes the number fields of a setup typed with the separator `from` read alike with `to`:
 // where the two differ, '.' and ',' change places in those fields and nothing else changes.
 // A text that was no number under `from` is none under `to` either. The drop-down lists,

@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes as the pointing model's text from a setup file. The reader either
-// takes it or throws PointingModelError; a model read has every term a number within 30 deg,
+// takes it or throws PointingError; a model read has every term a number within 30 deg,
 // its text reads back as the same model to the 0.0001 deg the text keeps, and that text is
 // written again unchanged.
 #include <cmath>
@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/pointing_model.h"
+#include "pointing/pointing_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace corvane::analysis;
+    using namespace corvane::pointing;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         const PointingModel m = ParsePointingModel(text);
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& p : pairs)
             if (std::fabs(p[0] - p[1]) > 0.00005 + 1e-12) std::abort();
         if (PointingModelText(back) != written) std::abort();
-    } catch (const PointingModelError&) {
+    } catch (const PointingError&) {
     }
     return 0;
 }

@@ -184,10 +184,16 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"pointing.slewRate", "Slew rate (deg/s)", "2"},   // what the rotator is expected to turn at
         {"pointing.park", "Park at the end", "no"},
         {"pointing.scanHalfLength", "Scan half-length (deg)", "10"},
-        {"pointing.observe", "Observe", ""},  // empty: nothing; track, cross scan or map
+        {"pointing.model", "Pointing model", ""},  // "IA=0.12 CA=-0.05 ...": the fitted terms, deg; empty: none
+        {"pointing.observe", "Observe", ""},       // empty: nothing; track, on/off, cross scan, map or strip
         {"pointing.target", "Target", "Cas A"},
         {"pointing.mapSize", "Map size (deg)", "10"},
         {"pointing.mapStep", "Map step (deg)", "1"},
+        {"pointing.mapHeight", "Map height (deg)", ""},  // empty: as wide as high
+        {"pointing.mapFrame", "Map frame", "az/el"},      // az/el, RA/Dec or l/b
+        {"pointing.dwell", "On/off dwell (s)", "30"},            // on the source, then as long on the reference
+        {"pointing.offAzimuth", "Reference offset (deg)", "5"},  // on the sky, in azimuth at the source's elevation
+        {"pointing.offTarget", "Reference", ""},                 // a place instead of the offset; empty: the offset
         // The last calibration, as the recordings' headers say it, and its kelvin per unit of power.
         {"radiometer.calibration", "Calibration", ""},
         {"radiometer.kelvinPerPower", "Kelvin per unit of power", ""},

@@ -106,6 +106,10 @@ int main(int argc, char** argv) {
     app.add_option("--collimation", pointed.collimation_deg, "a collimation error across the elevation axis, deg");
     app.add_option("--dish", pointed.dish_m, "the dish's diameter for --rotator, m")->capture_default_str();
     app.add_option("--hpbw", pointed.hpbw_deg, "the beam's FWHM, deg (default 1.2 lambda/D)");
+    std::vector<std::string> testSources;
+    app.add_option("--test-source", testSources,
+                   "RA,DEC,JY: a point source of the test's own at a fixed place (deg, deg, Jy) for --rotator "
+                   "(repeatable)");
     app.add_option("--tsys", pointed.tsys_K, "the system temperature the sky's rise is over, K")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
@@ -123,6 +127,14 @@ int main(int argc, char** argv) {
         }
         pointed.azError_deg = numbers[0];
         pointed.elError_deg = numbers[1];
+    }
+    for (const std::string& source : testSources) {
+        if (!Numbers(source, numbers, 3) || numbers[0] < 0 || numbers[0] >= 360 || std::fabs(numbers[1]) > 90 ||
+            !(numbers[2] > 0)) {
+            std::cerr << "corvane-sim: --test-source \"" << source << "\" is not RA,DEC,JY (deg 0-360, deg, Jy > 0)\n";
+            return 2;
+        }
+        pointed.testSources.push_back({numbers[0], numbers[1], numbers[2]});
     }
     if (!site.empty()) {
         if (!Numbers(site, numbers, 3) || std::fabs(numbers[0]) > 90 || std::fabs(numbers[1]) > 180) {

@@ -68,7 +68,7 @@ pointing::Position PointedSky::BeamFor(const pointing::Position& reported) const
 
 double PointedSky::AntennaTemperature_K(const pointing::Position& beam, double utc_s) const {
     const double f = settings_.frequency_MHz;
-    const SkySource sources[] = {
+    std::vector<SkySource> sources = {
         {Body::Sun, SunFlux_Jy(kQuietSunF107, f), kSunRadioDiameter_deg},
         {Body::Moon, DiskFlux_Jy(MoonBrightness_K(f), kMoonMeanDiameter_deg, f), kMoonMeanDiameter_deg},
         {Calibrator::CasA, CalibratorFlux(Calibrator::CasA, FluxScale::PerleyButler2017, f), 0},
@@ -76,6 +76,8 @@ double PointedSky::AntennaTemperature_K(const pointing::Position& beam, double u
         {Calibrator::TauA, CalibratorFlux(Calibrator::TauA, FluxScale::PerleyButler2017, f), 0},
         {Calibrator::VirA, CalibratorFlux(Calibrator::VirA, FluxScale::PerleyButler2017, f), 0},
     };
+    for (const PointedSkySettings::TestSource& s : settings_.testSources)
+        sources.push_back({pointing::Icrs{s.ra_deg, s.dec_deg}, s.flux_Jy, 0});
     double t = 0;
     for (const SkySource& s : sources) {
         const pointing::Position at = pointing::ApparentAzEl(s.target, settings_.site, utc_s);

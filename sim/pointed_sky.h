@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "planning/visibility.h"
 #include "pointing/position.h"
@@ -32,6 +33,12 @@ struct PointedSkySettings {
     // reported elevation plus elError, and collimation degrees across the elevation axis besides.
     double azError_deg = 0, elError_deg = 0, collimation_deg = 0;
     double pollEvery_s = 0.01;  // often enough that a slewing beam is where the samples say
+    // Point sources of the test's own, at fixed places (ICRS): a pointing run can spread them over
+    // the sky whatever the hour.
+    struct TestSource {
+        double ra_deg = 0, dec_deg = 0, flux_Jy = 0;
+    };
+    std::vector<TestSource> testSources;
 };
 
 class PointedSky {

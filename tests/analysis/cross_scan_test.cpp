@@ -12,6 +12,7 @@
 #include "analysis/cross_scan.h"
 #include "analysis/cross_scan_analysis.h"
 #include "analysis/map_analysis.h"
+#include "analysis/on_off_analysis.h"
 
 namespace corvane::analysis {
 namespace {
@@ -150,7 +151,8 @@ namespace corvane::analysis {
 namespace {
 
 // A pointed run's recordings are read together only when they are of one run: another run's
-// pointing recording, or one without a run, is refused naming both, for a cross scan and a map.
+// pointing recording, or one without a run, is refused naming both, for a cross scan, a map and
+// an on/off run.
 TEST(PointedRecordings, AnotherRunsPointingIsRefused) {
     PowerRecording power;
     power.header["run"] = "aaaa";
@@ -158,7 +160,8 @@ TEST(PointedRecordings, AnotherRunsPointingIsRefused) {
         PointingRecording pointing;
         pointing.run = other;
         for (const auto& analyse : {std::function<void()>([&] { AnalyseCrossScan(power, pointing, 2.5); }),
-                                    std::function<void()>([&] { AnalyseMap(power, pointing, 2.5); })}) {
+                                    std::function<void()>([&] { AnalyseMap(power, pointing, 2.5); }),
+                                    std::function<void()>([&] { AnalyseOnOff(power, pointing); })}) {
             try {
                 analyse();
                 ADD_FAILURE() << "another run's pointing was read";

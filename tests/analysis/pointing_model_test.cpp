@@ -131,8 +131,8 @@ TEST(PointingModel, RefusesTooFewOrBadlyPlacedSources) {
         const char* reason;
     };
     const Case cases[] = {
-        {"three sources", Measured(mount, 3, 0.003, 2), "at least 4"},
-        {"none", {}, "at least 4"},
+        {"five sources", Measured(mount, 5, 0.003, 2), "at least 6"},
+        {"none", {}, "at least 6"},
         {"all at one azimuth", oneAzimuth(), "apart"},
         {"all at one elevation", oneElevation(), "apart"},
         {"an offset that is not a number", notNumber, "number"},
@@ -173,7 +173,7 @@ TEST(PointingModelText, RefusesWhatIsNotAModel) {
         try {
             ParsePointingModel(c.text);
             ADD_FAILURE() << "read as a model";
-        } catch (const PointingModelError& e) {
+        } catch (const pointing::PointingError& e) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
     }

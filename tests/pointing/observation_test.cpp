@@ -100,6 +100,64 @@ TEST_F(DummyRotator, ACrossScanDrivesThroughTheSourceInBothAxes) {
     EXPECT_NEAR(elHigh, 3, 0.06);
 }
 
+// On/off: the source and a reference 2 deg beside it in azimuth, in turn, each tracked for its
+// dwell; the readings say which.
+TEST_F(DummyRotator, OnOffAlternatesBetweenTheSourceAndTheReference) {
+    ObservationPlan plan;
+    plan.mode = ObservingMode::kOnOff;
+    plan.target = Near({8, 12});
+    plan.site = kSite;
+    plan.limits.user.minEl_deg = 0;
+    plan.dwell_s = 3;
+    plan.offAzimuth_deg = 2;
+    plan.trackFor_s = 60;  // of the clock below: the first slew takes about 12 of them
+    plan.readEvery_s = 0.1;
+    plan.arrived_deg = 0.006;
+    Readings readings;
+    double t = kUtc;
+    Observation observation(plan, "127.0.0.1", port_, readings.Sink(), [&t] { return t += 0.2; });
+    observation.Start();
+    observation.Wait();
+    EXPECT_EQ(observation.Message(), "");
+    std::string marks;
+    for (const PointingReading& r : readings.all) {
+        if (r.mark != "on" && r.mark != "off") continue;
+        if (marks.empty() || marks.back() != r.mark[1]) marks += r.mark[1];  // 'n' or 'f'
+        const double across = CrossElevation_deg(r.reported.az_deg - r.source.az_deg, r.source.el_deg);
+        EXPECT_NEAR(across, r.mark == "on" ? 0 : 2, 0.03) << r.mark;
+        EXPECT_NEAR(r.reported.el_deg, r.source.el_deg, 0.02) << r.mark;
+    }
+    EXPECT_EQ(marks.substr(0, 4), "nfnf") << "on and off in turn";
+}
+
+// With a pointing model the rotator's axes take the correction and the readings stay on the sky:
+// the dummy ends at the corrected command, the readings where the source is.
+TEST_F(DummyRotator, APointingModelMovesTheAxesNotTheSky) {
+    ObservationPlan plan;
+    plan.target = Near({8, 12});
+    plan.site = kSite;
+    plan.limits.user.minEl_deg = 0;
+    plan.model.IA = 0.5;
+    plan.model.IE = -0.3;
+    plan.trackFor_s = 10;
+    plan.readEvery_s = 0.1;
+    plan.arrived_deg = 0.006;
+    Readings readings;
+    double t = kUtc;
+    Observation observation(plan, "127.0.0.1", port_, readings.Sink(), [&t] { return t += 0.2; });
+    observation.Start();
+    observation.Wait();
+    ASSERT_EQ(observation.Message(), "");
+    ASSERT_FALSE(readings.all.empty());
+    const PointingReading& last = readings.all.back();
+    EXPECT_NEAR(std::remainder(last.reported.az_deg - last.source.az_deg, 360.0), 0, 0.02);
+    EXPECT_NEAR(last.reported.el_deg - last.source.el_deg, 0, 0.02);
+    const Position axes = client_->GetPosition(), expected = CorrectedCommand(plan.model, last.commanded);
+    EXPECT_NEAR(axes.az_deg, expected.az_deg, 0.02);
+    EXPECT_NEAR(axes.el_deg, expected.el_deg, 0.02);
+    EXPECT_GT(axes.az_deg - last.source.az_deg, 0.45) << "the azimuth axis took the model's IA / cos el";
+}
+
 // Refused whole, naming the limit, before any command: an elevation leg that dips below the
 // lowest elevation, and a source in the Sun's keep-out.
 TEST_F(DummyRotator, APlanOutsideTheLimitsIsRefusedBeforeAnyCommand) {

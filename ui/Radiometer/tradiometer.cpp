@@ -99,7 +99,7 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     for (const auto& [key, edit] : fields) edits_[key] = edit;
     ui_->Source->addItems({kRtlTcp, kSoapy, kRecording});
     ui_->Observe->addItem(tr("nothing"), QString());
-    for (const char* mode : {"track", "cross scan", "map"}) ui_->Observe->addItem(tr(mode), QString(mode));
+    for (const char* mode : {"track", "on/off", "cross scan", "map"}) ui_->Observe->addItem(tr(mode), QString(mode));
     for (int n = 256; n <= 65536; n *= 2) ui_->Channels->addItem(QString::number(n));
     for (const auto& [name, seconds] : kSpans) ui_->Span->addItem(tr(name), seconds);
     ui_->Span->setCurrentIndex(1);
@@ -755,14 +755,7 @@ bool TRadiometer::StartObservation(RadiometerPlan& plan) {
         std::filesystem::create_directories(plan.run.recording.folder);
         pointingRecorder_ = std::make_unique<analysis::PointingRecorder>(
             plan.run.recording.folder + "/" + FormatUtcCompact(UtcNow_s()) + "-pointing.csv", plan.run.recorder,
-            plan.run.run,
-            std::vector<std::pair<std::string, std::string>>{
-                {"target", request->plan.targetName},
-                {"mode", pointing::ModeName(request->plan.mode)},
-                {"rotator", "rotctld " + request->host + ":" + std::to_string(request->port)},
-                {"scan_half_length_deg", std::to_string(request->plan.scanHalfLength_deg)},
-                {"map_size_deg", std::to_string(request->plan.mapSize_deg)},
-                {"map_step_deg", std::to_string(request->plan.mapStep_deg)}});
+            plan.run.run, pointing::PointingHeader(request->plan, request->host, request->port, UtcNow_s()));
         auto shown = std::make_shared<PointingShown>();
         pointingShown_ = shown;
         analysis::PointingRecorder* recorder = pointingRecorder_.get();
@@ -772,7 +765,8 @@ bool TRadiometer::StartObservation(RadiometerPlan& plan) {
             shown->last = r;
             try {
                 recorder->Write({r.utc_s, r.reported.az_deg, r.reported.el_deg, r.commanded.az_deg, r.commanded.el_deg,
-                                 r.source.az_deg, r.source.el_deg, r.mark});
+                                 r.source.az_deg, r.source.el_deg, r.mark, r.beam.icrs.ra_deg, r.beam.icrs.dec_deg,
+                                 r.beam.galactic.l_deg, r.beam.galactic.b_deg});
             } catch (const Exception& e) {
                 shown->writeError = e.Message();
             }
