@@ -189,8 +189,8 @@ const std::vector<ToolInput>& RadiometerInputTexts() {
         {"pointing.target", "Target", "Cas A"},
         {"pointing.mapSize", "Map size (deg)", "10"},
         {"pointing.mapStep", "Map step (deg)", "1"},
-        {"pointing.mapHeight", "Map height (deg)", ""},  // empty: as wide as high
-        {"pointing.mapFrame", "Map frame", "az/el"},      // az/el, RA/Dec or l/b
+        {"pointing.mapHeight", "Map height (deg)", ""},          // empty: as wide as high
+        {"pointing.mapFrame", "Map frame", "az/el"},             // az/el, RA/Dec or l/b
         {"pointing.dwell", "On/off dwell (s)", "30"},            // on the source, then as long on the reference
         {"pointing.offAzimuth", "Reference offset (deg)", "5"},  // on the sky, in azimuth at the source's elevation
         {"pointing.offTarget", "Reference", ""},                 // a place instead of the offset; empty: the offset

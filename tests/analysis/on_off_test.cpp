@@ -17,7 +17,8 @@ constexpr double kRate = 1e4, kTau = 1, kRise = 0.05, kLevel = 1000;
 
 // cycles of: a 2 s slew, dwell s on, a 2 s slew, dwell s off; the rotator read every 0.2 s and
 // a power row every second.
-std::pair<PowerRecording, PointingRecording> OnOffRun(int cycles, double dwell, unsigned seed, const char* offMark = "off") {
+std::pair<PowerRecording, PointingRecording> OnOffRun(int cycles, double dwell, unsigned seed,
+                                                      const char* offMark = "off") {
     PowerRecording power;
     PointingRecording pointing;
     power.header = {{"run", "r1"}, {"tau_s", "1"}, {"sample_rate_Hz", "10000"}};
