@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -170,6 +171,41 @@ TEST(PointedRecordings, AnotherRunsPointingIsRefused) {
             }
         }
     }
+}
+
+// A pointing recording reads back as written, the beam's RA/Dec and l/b with it (or NaN where
+// they could not be computed), and one written before those columns reads without them.
+TEST(PointedRecordings, ReadBackWithAndWithoutTheBeamsPlace) {
+    const std::string folder = testing::TempDir();
+    const std::string path = folder + "/roundtrip-pointing.csv";
+    std::remove(path.c_str());
+    {
+        PointingRecorder recorder(path, "test", "r9", {{"target", "Cas A"}, {"mode", "track"}});
+        recorder.Write({1781000000.25, 12.5, 30.25, 12.5, 30.2, 12.4, 30.2, "track", 350.85, 58.815, 111.74, -2.13});
+        recorder.Write({1781000000.5, 12.6, 30.25, 12.5, 30.2, 12.4, 30.2, "track"});
+    }
+    const PointingRecording back = ReadPointingRecording(path);
+    ASSERT_EQ(back.rows.size(), 2u);
+    EXPECT_EQ(back.run, "r9");
+    EXPECT_NEAR(back.rows[0].ra_deg, 350.85, 1e-4);
+    EXPECT_NEAR(back.rows[0].b_deg, -2.13, 1e-4);
+    EXPECT_TRUE(std::isnan(back.rows[1].dec_deg));
+    const std::string old = folder + "/old-pointing.csv";
+    {
+        std::FILE* f = std::fopen(old.c_str(), "w");
+        std::fputs(
+            "# Corvane pointing recording (earlier)\n# run: r8\n"
+            "utc,az_deg,el_deg,az_commanded_deg,el_commanded_deg,source_az_deg,source_el_deg,mark\n"
+            "2026-06-09T10:13:20.000Z,1,2,3,4,5,6,track\n",
+            f);
+        std::fclose(f);
+    }
+    const PointingRecording earlier = ReadPointingRecording(old);
+    ASSERT_EQ(earlier.rows.size(), 1u);
+    EXPECT_EQ(earlier.rows[0].el_deg, 2);
+    EXPECT_TRUE(std::isnan(earlier.rows[0].ra_deg));
+    std::remove(path.c_str());
+    std::remove(old.c_str());
 }
 
 }  // namespace

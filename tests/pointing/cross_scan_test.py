@@ -5,7 +5,10 @@ back with astropy). The dish's site is put where the Sun
 stands about 50 deg high in the north at this moment, so that the test runs at any hour and the
 dummy slews there from its park (0, 0) in elevation only.
 
-Usage: cross_scan_test.py <rotctld> <corvane-sim> <corvane-record> <corvane-calc> <setup> [cross|map]
+A map in RA/Dec ("radec") is driven along rows of constant declination round the Sun's place; its
+FITS file has RA---SIN/DEC--SIN axes, and the peak's world coordinates agree with the fit.
+
+Usage: cross_scan_test.py <rotctld> <corvane-sim> <corvane-record> <corvane-calc> <setup> [cross|map|radec]
 """
 import json
 import math
@@ -59,7 +62,7 @@ try:
     sim.stdout.readline()  # the sky follows ...
     sim.stdout.readline()  # listening on ...
     scan = ["--cross", "Sun", "--scan-half-length", "10"] if MODE == "cross" else \
-        ["--map", "Sun", "--size", "16", "--step", "2"]
+        ["--map", "Sun", "--size", "16", "--step", "2"] + (["--frame", "RA/Dec"] if MODE == "radec" else [])
     r = subprocess.run([RECORD, "--rtl-tcp", "127.0.0.1:%d" % sim_port, "--rate", "1.024", "--tau", "0.05",
                         "--out", work, "--rotator", "127.0.0.1:%d" % rot_port, *scan, "--sun-radius", "0",
                         "--site", site, "--min-el", "0"],
@@ -73,7 +76,7 @@ try:
     else:
         fits_path = os.path.join(work, "map.fits")
         a = subprocess.run([CALC, SETUP, "--analyse", os.path.join(work, powers[0]), "--format", "json",
-                            *(["--fits", fits_path] if MODE == "map" else [])],
+                            *(["--fits", fits_path] if MODE != "cross" else [])],
                            capture_output=True, text=True, timeout=60)
         if a.returncode != 0:
             failures.append("the analysis failed: %d %r" % (a.returncode, a.stderr))
@@ -85,6 +88,15 @@ try:
             # by the gridding kernel, a third of it: sqrt(1 + 1/9).
             expected = [("pointing_az", -INJECTED_AZ, HPBW / 10), ("pointing_el", -INJECTED_EL, HPBW / 10),
                         ("hpbw_az", HPBW, 0.02 * HPBW), ("hpbw_el", HPBW, 0.02 * HPBW)]
+            if MODE == "radec":
+                # The error turned onto the sky's axes by the parallactic angle: its size stays.
+                beam = HPBW * math.sqrt(1 + 1 / 9)
+                size = math.hypot(INJECTED_AZ * math.cos(math.radians(50)), INJECTED_EL)
+                found = math.hypot(measured["pointing_ra"], measured["pointing_dec"])
+                print("offset on the sky: %.4f (expected %.4f)" % (found, size))
+                if abs(found - size) > HPBW / 10:
+                    failures.append("the offset on the sky is %.4f, not %.4f" % (found, size))
+                expected = [("beam_ra", beam, 0.03 * beam), ("beam_dec", beam, 0.03 * beam)]
             if MODE == "map":
                 beam = HPBW * math.sqrt(1 + 1 / 9)
                 expected = [("pointing_xel", -INJECTED_AZ * math.cos(math.radians(50)), HPBW / 10),
@@ -94,7 +106,7 @@ try:
                 if abs(measured[key] - expected) > within:
                     failures.append("%s: %.4f, not %.4f within %.4f" % (key, measured[key], expected, within))
                 print("%s: %.4f (expected %.4f)" % (key, measured[key], expected))
-            if MODE == "map":
+            if MODE != "cross":
                 # The FITS map read back: its axes, and the Sun's peak near the pixel of the
                 # offsets found.
                 check = subprocess.run(["/usr/bin/python3", "-c", """
@@ -103,19 +115,31 @@ from astropy.io import fits
 from astropy.wcs import WCS
 h = fits.open(sys.argv[1])[0]
 w = WCS(h.header)
-assert h.header['CTYPE1'].startswith('OFFSET-AZ') and h.header['CTYPE2'].startswith('OFFSET-EL'), h.header
 import numpy
 iy, ix = numpy.unravel_index(numpy.nanargmax(h.data), h.data.shape)
 x, y = w.pixel_to_world_values(ix, iy)
-print(x, y)
-""", fits_path], capture_output=True, text=True, timeout=60)
+if sys.argv[2] == 'radec':
+    assert h.header['CTYPE1'] == 'RA---SIN' and h.header['CTYPE2'] == 'DEC--SIN', h.header
+    from astropy.coordinates import SkyCoord
+    import astropy.units as u
+    centre = SkyCoord(h.header['CRVAL1'] * u.deg, h.header['CRVAL2'] * u.deg)
+    peak = SkyCoord(float(x) * u.deg, float(y) * u.deg)
+    # The peak as offsets on the sky from the centre, east and north.
+    dra, ddec = centre.spherical_offsets_to(peak)
+    print(dra.deg, ddec.deg)
+else:
+    assert h.header['CTYPE1'].startswith('OFFSET-AZ') and h.header['CTYPE2'].startswith('OFFSET-EL'), h.header
+    print(x, y)
+""", fits_path, MODE], capture_output=True, text=True, timeout=60)
                 if check.returncode != 0:
                     failures.append("the FITS map does not read back: %r" % check.stderr[-400:])
                 else:
                     x, y = map(float, check.stdout.split())
-                    if abs(x - measured["pointing_xel"]) > 0.5 or abs(y - measured["pointing_el"]) > 0.5:
+                    fx, fy = (measured["pointing_ra"], measured["pointing_dec"]) if MODE == "radec" else \
+                        (measured["pointing_xel"], measured["pointing_el"])
+                    if abs(x - fx) > 0.5 or abs(y - fy) > 0.5:
                         failures.append("the FITS map's peak at (%.2f, %.2f), the fit's at (%.2f, %.2f)"
-                                        % (x, y, measured["pointing_xel"], measured["pointing_el"]))
+                                        % (x, y, fx, fy))
 finally:
     for p in running:
         if p.poll() is None:
