@@ -124,8 +124,8 @@ Position Observation::SourceAt(double utc) const {
 }
 
 // A track follows the source; a cross scan slews to one end of each leg, then drives through the
-// source to the other: in azimuth at the source's elevation (its length on the sky divided by
-// cos el), then in elevation. Each leg's ends are fixed when it begins.
+// source to the other and back: in azimuth at the source's elevation (its length on the sky
+// divided by cos el), then in elevation. Each leg's ends are fixed when it begins.
 std::vector<Observation::Leg> Observation::Legs() const {
     if (plan_.mode == ObservingMode::kTrack) {
         const auto source = [this](double t) { return SourceAt(t); };
@@ -147,7 +147,11 @@ std::vector<Observation::Leg> Observation::Legs() const {
             return Position{s.az_deg, s.el_deg + sign * half};
         };
     };
-    return {{azEnd(-1), "slew"}, {azEnd(+1), "az-scan"}, {elEnd(-1), "slew"}, {elEnd(+1), "el-scan"}};
+    // Each leg driven there and back: a lag between the rotator's readings and the power (a
+    // receiver's buffers) shifts the peak one way going and the other way coming back, and the
+    // fit of both together cancels it.
+    return {{azEnd(-1), "slew"}, {azEnd(+1), "az-scan"}, {azEnd(-1), "az-scan"},
+            {elEnd(-1), "slew"}, {elEnd(+1), "el-scan"}, {elEnd(-1), "el-scan"}};
 }
 
 // The raster's rows, each a slew to its start and a drive to its end, every other row the other

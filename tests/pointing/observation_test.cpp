@@ -112,7 +112,6 @@ TEST_F(DummyRotator, OnOffAlternatesBetweenTheSourceAndTheReference) {
     plan.offAzimuth_deg = 2;
     plan.trackFor_s = 60;  // of the clock below: the first slew takes about 12 of them
     plan.readEvery_s = 0.1;
-    plan.arrived_deg = 0.006;
     Readings readings;
     double t = kUtc;
     Observation observation(plan, "127.0.0.1", port_, readings.Sink(), [&t] { return t += 0.2; });

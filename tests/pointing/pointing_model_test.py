@@ -26,7 +26,7 @@ LAT, LON = 52.0, 5.0
 SITE = "%g,%g,0" % (LAT, LON)
 EXPECTED = {"IA": -0.3, "CA": -0.1, "IE": 0.2, "AN": 0.0, "AW": 0.0, "TF": 0.0}
 # Azimuths within half the sky (short slews for the dummy's 6 deg/s), elevations low to high.
-PATTERN = [(0, 25), (36, 65), (72, 45), (108, 25), (144, 65), (180, 45)]
+PATTERN = [(0, 20), (36, 70), (72, 45), (108, 20), (144, 70), (180, 45)]
 
 
 def free_port():

@@ -1,6 +1,8 @@
 // The Planner window.
 #include "tplanner.h"
 
+#include <cstdio>
+
 #include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
@@ -147,8 +149,20 @@ void TPlanner::ConnectInputs() {
          {std::pair{ui_->Track, "track"}, {ui_->CrossScan, "cross scan"}, {ui_->Map, "map"}})
         connect(button, &QPushButton::clicked, this, [this, mode = std::string(mode)] {
             const SourceRow* r = Selected();
-            if (r && link_.observeWithRotator) link_.observeWithRotator(r->name, mode);
+            if (r && link_.observeWithRotator) link_.observeWithRotator(PointingTargetOf(*r), mode);
         });
+}
+
+// What the rotator is sent to for a row: the catalogue's sources by name, a source of the user's
+// own by its place ("RA,Dec" in degrees), which the pointing texts read.
+std::string TPlanner::PointingTargetOf(const SourceRow& row) const {
+    for (const UserSource& u : settings_.userSources)
+        if (u.name == row.name) {
+            char place[64];
+            std::snprintf(place, sizeof place, "%.5f,%.5f", u.ra_deg, u.dec_deg);
+            return place;
+        }
+    return row.name;
 }
 
 void TPlanner::Store(const std::string& key, const QString& text) {

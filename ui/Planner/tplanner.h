@@ -66,6 +66,7 @@ private:
     std::vector<SourceRow> rows_;
     std::optional<Station> station_;
     PlannerSettings settings_;
+    std::string PointingTargetOf(const SourceRow& row) const;
     bool loading_ = false;
 };
 
