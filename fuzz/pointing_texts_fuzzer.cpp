@@ -1,7 +1,9 @@
 // libFuzzer target: any bytes as the pointing texts a user types: a place on the sky ("Cas A",
 // "83.6,22.0", "l=30,b=0") and the rotator's settings (the azimuth range, the horizon mask, ...).
-// Each is taken or refused with a reason; a place taken is a finite direction on the sphere, and
-// a horizon mask taken gives an elevation within 0..90 at every azimuth.
+// Each is taken or refused with a reason; a place taken is a finite direction on the sphere, a
+// horizon mask taken gives an elevation within 0..90 at every azimuth, and an observation's texts
+// (a map's frame and height, on/off's reference, a strip, the pointing model) give a plan of
+// finite numbers or a problem.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -34,5 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         (void)setup.limits.azimuth.Contains(std::fmod(static_cast<double>(size), 360.0));
     }
+    // An observation's texts: what it takes is a plan the observation can check.
+    for (const char* observe : {"map", "on/off", "strip"})
+        for (const char* key : {"pointing.model", "pointing.mapFrame", "pointing.mapHeight", "pointing.offTarget",
+                                "pointing.dwell", "pointing.target"}) {
+            ToolTexts texts{{"pointing.rotator", "127.0.0.1:4533"}, {"pointing.observe", observe}, {key, text}};
+            if (std::string(observe) == "strip" && std::string(key) != "pointing.target")
+                texts["pointing.target"] = "l=30,b=0";
+            std::vector<TextProblem> problems;
+            const auto request = ObservationOf(texts, Site{52, 5, 0}, problems);
+            if (request.has_value() == !problems.empty()) std::abort();  // taken, or refused with a reason
+            if (!request) continue;
+            const ObservationPlan& p = request->plan;
+            for (const double v : {p.mapSize_deg, p.mapStep_deg, p.mapHeight_deg, p.dwell_s, p.offAzimuth_deg,
+                                   p.stripFrom_l_deg, p.stripTo_l_deg, p.model.IA, p.model.TF})
+                if (!std::isfinite(v)) std::abort();
+        }
     return 0;
 }

@@ -65,7 +65,7 @@ TEST_F(DummyRotator, TracksASourceWithEveryReadingOnTheCommand) {
 }
 
 // A cross scan drives through the source in azimuth at its elevation, then in elevation, each
-// leg from one end to the other, and says which leg each reading belongs to.
+// leg from one end to the other and back, and says which leg each reading belongs to.
 TEST_F(DummyRotator, ACrossScanDrivesThroughTheSourceInBothAxes) {
     ObservationPlan plan;
     plan.mode = ObservingMode::kCrossScan;
@@ -74,6 +74,7 @@ TEST_F(DummyRotator, ACrossScanDrivesThroughTheSourceInBothAxes) {
     plan.limits.user.minEl_deg = 0;
     plan.scanHalfLength_deg = 3;
     plan.readEvery_s = 0.1;
+    plan.arrived_deg = 0.006;  // each leg begins where the last ended, as the dummy does
     const double utc = kUtc;
     const Position source = ApparentAzEl(plan.target, kSite, utc);
     Readings readings;

@@ -99,7 +99,7 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     for (const auto& [key, edit] : fields) edits_[key] = edit;
     ui_->Source->addItems({kRtlTcp, kSoapy, kRecording});
     ui_->Observe->addItem(tr("nothing"), QString());
-    for (const char* mode : {"track", "on/off", "cross scan", "map"}) ui_->Observe->addItem(tr(mode), QString(mode));
+    for (const char* mode : {"track", "on/off", "cross scan", "map", "strip"}) ui_->Observe->addItem(tr(mode), QString(mode));
     for (int n = 256; n <= 65536; n *= 2) ui_->Channels->addItem(QString::number(n));
     for (const auto& [name, seconds] : kSpans) ui_->Span->addItem(tr(name), seconds);
     ui_->Span->setCurrentIndex(1);
