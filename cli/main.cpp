@@ -16,8 +16,8 @@
 #include <map>
 #include <optional>
 
-#include "analysis/cross_scan_analysis.h"
 #include "analysis/map_analysis.h"
+#include "analysis/pointed_run.h"
 #include "analysis/recording_analysis.h"
 #include "calc_output.h"
 #include "files/fits_output.h"
@@ -117,23 +117,10 @@ int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPa
     try {
         // A run with a rotator: its pointing recording says what the dish did.
         if (const auto pointing = analysis::PointingFor(recordingPath, recording)) {
-            const auto mode = pointing->header.find("mode");
-            if (mode != pointing->header.end() && mode->second == "map") {
-                const double hpbw = StationOf(*f).hpbw_deg;
-                const analysis::MapResult map = analysis::AnalyseMap(recording, *pointing, hpbw);
-                std::cout << FormatComparisons(analysis::MapComparisons(map, hpbw), format);
-                if (!fitsPath.empty()) WriteMap(fitsPath, map, recording, hpbw);
-                return 0;
-            }
-            if (mode == pointing->header.end() || mode->second != "cross scan") {
-                std::cerr << "corvane-calc: " << recordingPath << " is a "
-                          << (mode == pointing->header.end() ? std::string("pointed") : mode->second)
-                          << " run: only a cross scan is analysed from a rotator's run\n";
-                return kCalculationFailed;
-            }
             const double hpbw = StationOf(*f).hpbw_deg;
-            const analysis::CrossScanResult scan = analysis::AnalyseCrossScan(recording, *pointing, hpbw);
-            std::cout << FormatComparisons(analysis::CrossScanComparisons(scan, hpbw), format);
+            const analysis::PointedRunAnalysis run = analysis::AnalysePointedRun(recording, *pointing, hpbw);
+            std::cout << FormatComparisons(run.rows, format);
+            if (run.map && !fitsPath.empty()) WriteMap(fitsPath, *run.map, recording, hpbw);
             return 0;
         }
         std::vector<TextProblem> problems;
