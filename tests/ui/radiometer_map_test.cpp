@@ -186,10 +186,9 @@ private slots:
             QRegularExpression("^([+-][0-9.]+)° across, ([+-][0-9.]+)° in elevation: ([0-9.]+) LSB²$")
                 .match(f.Map->CursorReadout());
         QVERIFY2(read.hasMatch(), qPrintable(f.Map->CursorReadout()));
-        const double perPixel = 16.5 / f.Map->width();  // more than a pixel's worth of degrees
-        QVERIFY2(std::fabs(read.captured(1).toDouble() - kAcross) < perPixel + 0.01,
-                 qPrintable(f.Map->CursorReadout()));
-        QVERIFY2(std::fabs(read.captured(2).toDouble() - kUp) < perPixel + 0.01, qPrintable(f.Map->CursorReadout()));
+        const double pixel = 0.05;  // more than half a pixel's worth of degrees on a map this size
+        QVERIFY2(std::fabs(read.captured(1).toDouble() - kAcross) < pixel, qPrintable(f.Map->CursorReadout()));
+        QVERIFY2(std::fabs(read.captured(2).toDouble() - kUp) < pixel, qPrintable(f.Map->CursorReadout()));
         QVERIFY2(std::fabs(read.captured(3).toDouble() - (kBaseline + kPeak)) < 0.1 * kPeak,
                  qPrintable(f.Map->CursorReadout()));
         QTest::mouseMove(f.Map, QPoint(2, 2));  // off the map

@@ -12,6 +12,8 @@
 
 #include "analysis/map_analysis.h"
 
+class QPainter;
+
 namespace corvane {
 
 class MapView : public QWidget {
@@ -42,9 +44,9 @@ private:
     Frame Layout() const;
     void Describe();
     void ReadAt(QPointF at);
-    void PaintAxes(class QPainter& p, const Frame& f) const;
-    void PaintScale(class QPainter& p, const Frame& f) const;
-    void PaintFit(class QPainter& p, const Frame& f) const;
+    void PaintAxes(QPainter& p, const Frame& f) const;
+    void PaintScale(QPainter& p, const Frame& f) const;
+    void PaintFit(QPainter& p, const Frame& f) const;
 
     std::optional<analysis::MapResult> map_;
     QString unit_;
