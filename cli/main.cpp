@@ -18,9 +18,8 @@
 #include <map>
 #include <optional>
 
-#include "analysis/cross_scan_analysis.h"
 #include "analysis/map_analysis.h"
-#include "analysis/on_off_analysis.h"
+#include "analysis/pointed_run.h"
 #include "analysis/pointing_model.h"
 #include "analysis/recording_analysis.h"
 #include "analysis/strip_analysis.h"
@@ -255,43 +254,13 @@ int RunAnalysis(Setup setup, OutputFormat format, const std::string& recordingPa
         // A run with a rotator: its pointing recording says what the dish did.
         if (const auto pointing = analysis::PointingFor(recordingPath, recording)) {
             const auto mode = pointing->header.find("mode");
-            if (mode != pointing->header.end() && mode->second == "map") {
-                const double hpbw = StationOf(*f).hpbw_deg;
-                const analysis::MapResult map = analysis::AnalyseMap(recording, *pointing, hpbw);
-                std::cout << FormatComparisons(analysis::MapComparisons(map, hpbw), format);
-                if (!fitsPath.empty()) WriteMap(fitsPath, map, recording, hpbw);
-                return 0;
-            }
             if (mode != pointing->header.end() && mode->second == "strip")
                 return PrintStrip(recording, *pointing, recordingPath, setup.tools, format, fitsPath);
-            if (mode != pointing->header.end() && mode->second == "on/off") {
-                if (!fitsPath.empty()) WriteRows(fitsPath, recording, &*pointing);
-                const analysis::OnOffResult onOff = analysis::AnalyseOnOff(recording, *pointing);
-                std::cout << FormatComparisons(analysis::OnOffComparisons(onOff), format);
-                return 0;
-            }
-            if (!fitsPath.empty()) WriteRows(fitsPath, recording, &*pointing);
-            if (mode != pointing->header.end() && mode->second == "track") {
-                const analysis::TrackingErrors e = analysis::TrackingErrorsOf(*pointing);
-                char rms[32], largest[32];
-                std::snprintf(rms, sizeof rms, "%.4f", e.rms_deg);
-                std::snprintf(largest, sizeof largest, "%.4f", e.largest_deg);
-                std::cout << FormatRows(
-                    {{"readings", "Rotator readings while tracking", std::to_string(e.readings), ""},
-                     {"tracking_rms", "Tracking error, rms on the sky", rms, "deg"},
-                     {"tracking_largest", "Tracking error, largest", largest, "deg"}},
-                    format);
-                return 0;
-            }
-            if (mode == pointing->header.end() || mode->second != "cross scan") {
-                std::cerr << "corvane-calc: " << recordingPath << " is a "
-                          << (mode == pointing->header.end() ? std::string("pointed") : mode->second)
-                          << " run: only a track, on/off, cross scan, map or strip is analysed from a rotator's run\n";
-                return kCalculationFailed;
-            }
             const double hpbw = StationOf(*f).hpbw_deg;
-            const analysis::CrossScanResult scan = analysis::AnalyseCrossScan(recording, *pointing, hpbw);
-            std::cout << FormatComparisons(analysis::CrossScanComparisons(scan, hpbw), format);
+            const analysis::PointedRunAnalysis run = analysis::AnalysePointedRun(recording, *pointing, hpbw);
+            std::cout << FormatComparisons(run.rows, format);
+            if (run.map && !fitsPath.empty()) WriteMap(fitsPath, *run.map, recording, hpbw);
+            if (!run.map && !fitsPath.empty()) WriteRows(fitsPath, recording, &*pointing);
             return 0;
         }
         std::vector<TextProblem> problems;

@@ -92,6 +92,22 @@ std::optional<std::string> PointingLimits::Check(Position target, Position sun) 
     return std::nullopt;
 }
 
+std::string LimitsText(const PointingLimits& limits) {
+    const RotatorLimits& r = limits.rotator;
+    const UserLimits& u = limits.user;
+    const bool anyAzimuth = u.azimuth.to_deg - u.azimuth.from_deg >= 360 - kSlack_deg;
+    std::string text = (anyAzimuth ? std::string("any azimuth")
+                                   : "azimuth " + Degrees(u.azimuth.from_deg) + " to " + Degrees(u.azimuth.to_deg)) +
+                       " of the rotator's " + Degrees(r.minAz_deg) + " to " + Degrees(r.maxAz_deg) + "; elevation " +
+                       Degrees(std::max(u.minEl_deg, r.minEl_deg)) + " to " + Degrees(r.maxEl_deg);
+    if (!u.horizonMask.empty())
+        text += ", above a horizon mask of " + std::to_string(u.horizonMask.size()) +
+                (u.horizonMask.size() == 1 ? " point" : " points");
+    text += u.sunKeepOut && u.sunRadius_deg > 0 ? "; " + Degrees(u.sunRadius_deg) + " from the Sun"
+                                                : "; no keep-out round the Sun";
+    return text;
+}
+
 std::optional<TrackExit> FirstExit(const PointingLimits& limits, const std::vector<TimedTarget>& track) {
     for (std::size_t i = 0; i < track.size(); ++i)
         if (auto reason = limits.Check(track[i].target, track[i].sun))

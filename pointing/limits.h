@@ -43,6 +43,10 @@ struct PointingLimits {
     std::optional<std::string> Check(Position target, Position sun) const;
 };
 
+// The limits in force, as the window shows them: "azimuth 90.0° to 270.0° of the rotator's
+// 0.0° to 360.0°; elevation 5.0° to 90.0°, above a horizon mask of 3 points; 10.0° from the Sun".
+std::string LimitsText(const PointingLimits& limits);
+
 // A target at a moment, with the Sun's place then (UTC seconds since 1970).
 struct TimedTarget {
     double utc_s = 0;

@@ -101,6 +101,8 @@ public:
     std::string Message() const;
     // The rotator's range as its controller reports it, read at the start.
     const RotatorLimits& Rotator() const { return plan_.limits.rotator; }
+    // Every limit a target is checked against: the rotator's with the user's and the Sun's.
+    const PointingLimits& Limits() const { return plan_.limits; }
 
 private:
     struct Leg {

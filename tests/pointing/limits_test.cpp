@@ -40,6 +40,30 @@ TEST(Limits, AzimuthRanges) {
             << "az " << c.az << " in " << c.range.from_deg << " to " << c.range.to_deg;
 }
 
+// What the window says of the limits: the user's range within the rotator's, the higher of the
+// two lowest elevations, a mask and the Sun's keep-out when there are.
+TEST(Limits, TheLimitsInForceAreSaid) {
+    PointingLimits open;
+    open.rotator = {-180, 450, 2, 90};
+    open.user.minEl_deg = -5;
+    open.user.sunKeepOut = false;
+    PointingLimits closed;
+    closed.rotator = {0, 360, 0, 85};
+    closed.user = {{300, 60}, 5, {{0, 3}, {180, 8}}, true, 12.5};
+    const struct {
+        const PointingLimits& limits;
+        const char* text;
+    } cases[] = {
+        {open,
+         "any azimuth of the rotator's -180.0\u00b0 to 450.0\u00b0; elevation 2.0\u00b0 to 90.0\u00b0; no keep-out "
+         "round the Sun"},
+        {closed,
+         "azimuth 300.0\u00b0 to 60.0\u00b0 of the rotator's 0.0\u00b0 to 360.0\u00b0; elevation 5.0\u00b0 to "
+         "85.0\u00b0, above a horizon mask of 2 points; 12.5\u00b0 from the Sun"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LimitsText(c.limits), std::string(c.text));
+}
+
 TEST(Limits, EachLimitRefusesWithItsName) {
     PointingLimits limits;
     limits.rotator = {-180, 450, 0, 90};

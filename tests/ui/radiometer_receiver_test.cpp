@@ -172,6 +172,10 @@ private slots:
         QTest::mouseClick(f.Start, Qt::LeftButton);
         QVERIFY2(Radiometer().Running(), qPrintable(f.Problems->text()));
         QTRY_VERIFY_WITH_TIMEOUT(f.RotatorState->text().contains("az-scan"), 30000);
+        // The limits in force beside the state: the dummy's own range with the setup's.
+        QVERIFY2(f.RotatorState->text().contains("Limits in force: any azimuth of the rotator's"),
+                 qPrintable(f.RotatorState->text()));
+        QVERIFY2(f.RotatorState->toolTip().contains("from the Sun"), qPrintable(f.RotatorState->toolTip()));
         QTRY_VERIFY_WITH_TIMEOUT(!Radiometer().Running(), 60000);  // the scan done, so is the run
         QVERIFY2(f.RotatorState->text().contains("Done; the dish's readings are in"),
                  qPrintable(f.RotatorState->text()));

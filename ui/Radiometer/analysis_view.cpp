@@ -11,6 +11,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "axis_titles.h"
 #include "chart_views.h"
@@ -39,6 +40,20 @@ Series* Attached(QChart* chart, QValueAxis* x, QValueAxis* y) {
     s->attachAxis(x);
     s->attachAxis(y);
     return s;
+}
+
+const QColor kDriftFit(0xc0, 0x30, 0x20);
+const QColor kAzimuthFit(0x10, 0x30, 0x80);
+const QColor kElevationDots(0xe0, 0x80, 0x10);
+const QColor kElevationFit(0x90, 0x40, 0x00);
+
+const QStringList kTimeTitles{QObject::tr("Time from the recording's start (s)")};
+const QStringList kOffsetTitles{QObject::tr("Offset from the source on the sky (deg): az cos el, or el"),
+                                QObject::tr("Offset from the source (deg)"), QObject::tr("Offset (deg)")};
+
+// "+0.31 ± 0.02"
+QString WithError(const Measured& m, int decimals) {
+    return QObject::tr("%1 \u00b1 %2").arg(m.value, 0, 'f', decimals).arg(m.error, 0, 'g', 2);
 }
 
 // A little beyond [lo, hi], to whole round steps with a tick at each.
@@ -75,7 +90,7 @@ AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* l
     InstallChart(line, line_);
     fit_->legend()->hide();
     residuals_->legend()->hide();
-    fitTime_ = Axis(fit_, Qt::AlignBottom, {QObject::tr("Time from the recording's start (s)")});
+    fitTime_ = Axis(fit_, Qt::AlignBottom, kTimeTitles);
     fitPower_ = Axis(
         fit_, Qt::AlignLeft,
         {QObject::tr("Power (ADC counts, LSB\u00b2)"), QObject::tr("Power (LSB\u00b2)"), QObject::tr("LSB\u00b2")});
@@ -102,9 +117,23 @@ AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* l
         dots->setBorderColor(Qt::transparent);
     }
     points_->setName(QObject::tr("Recorded"));
+    // A cross scan's elevation leg, in a colour of its own beside the azimuth leg's blue; both
+    // legs' dots under both fitted curves (a chart draws its series in the order they came).
+    elPoints_ = Attached<QScatterSeries>(fit_, fitTime_, fitPower_);
     curve_ = Attached<QLineSeries>(fit_, fitTime_, fitPower_);
     curve_->setName(QObject::tr("Fit"));
-    curve_->setPen(QPen(QColor(0xc0, 0x30, 0x20), 2));
+    curve_->setPen(QPen(kDriftFit, 2));
+    elCurve_ = Attached<QLineSeries>(fit_, fitTime_, fitPower_);
+    elResidualPoints_ = Attached<QScatterSeries>(residuals_, residualTime_, residualPower_);
+    for (QScatterSeries* dots : {elPoints_, elResidualPoints_}) {
+        dots->setMarkerSize(5);
+        dots->setColor(kElevationDots);
+        dots->setBorderColor(Qt::transparent);
+    }
+    elPoints_->setName(QObject::tr("Elevation leg"));
+    elCurve_->setName(QObject::tr("Fit, elevation"));
+    elCurve_->setPen(QPen(kElevationFit, 2));
+    fit_->legend()->setAlignment(Qt::AlignTop);
     KeepTicksReadable(fit_);
     KeepTicksReadable(residuals_);
     KeepTitlesWhole(fit_);
@@ -128,7 +157,60 @@ AnalysisView::AnalysisView(QChartView* fit, QChartView* residuals, QChartView* l
 void AnalysisView::Show(const RecordingAnalysis& analysis) {
     ShowScan(analysis);
     ShowLine(analysis);
-    const auto [header, rows] = ComparisonTexts(analysis.rows);
+    QStringList notes;
+    for (const std::string& n : analysis.notes) notes << QString::fromStdString(n);
+    ShowTable(analysis.rows, notes);
+}
+
+void AnalysisView::Show(const PointedRunAnalysis& run) {
+    lineSeries_->clear();
+    line_->setTitle(QObject::tr("No line from a rotator's run"));
+    lineView_->setAccessibleDescription(lineSays_);
+    QStringList notes;
+    if (run.crossScan) {
+        const CrossScanResult& c = *run.crossScan;
+        ShowLegs(c);
+        notes << QObject::tr(
+                     "A cross scan of %1 through az %2\u00b0 el %3\u00b0: %4 rows in azimuth, %5 in "
+                     "elevation; reduced \u03c7\u00b2 %6 and %7.")
+                     .arg(QString::fromStdString(c.target))
+                     .arg(c.centre.az_deg, 0, 'f', 2)
+                     .arg(c.centre.el_deg, 0, 'f', 2)
+                     .arg(c.azimuth.power.size())
+                     .arg(c.elevation.power.size())
+                     .arg(c.offsets.azimuthScan.reducedChiSquare, 0, 'f', 2)
+                     .arg(c.offsets.elevationScan.reducedChiSquare, 0, 'f', 2);
+    } else if (run.map) {
+        const MapResult& m = *run.map;
+        ClearScan(QObject::tr("A map: its picture is on the Map page"));
+        notes << QObject::tr(
+                     "A map of %1: %2 rows of its raster gridded into %3 \u00d7 %4 cells of %5\u00b0 with a "
+                     "kernel %6\u00b0 wide (the map's beam %7\u00b0); %8 cells fitted, reduced \u03c7\u00b2 %9.")
+                     .arg(QString::fromStdString(m.target))
+                     .arg(m.samples.value.size())
+                     .arg(m.map.grid.nx)
+                     .arg(m.map.grid.ny)
+                     .arg(m.map.grid.step_deg, 0, 'g', 3)
+                     .arg(m.map.kernelFwhm_deg, 0, 'f', 2)
+                     .arg(m.map.mapBeam_deg, 0, 'f', 2)
+                     .arg(m.fit.cells)
+                     .arg(m.fit.reducedChiSquare, 0, 'f', 2);
+    } else if (run.onOff) {
+        const OnOffResult& o = *run.onOff;
+        ClearScan(QObject::tr("On/off: no scan to draw"));
+        notes << QObject::tr("On/off of %1: %2 dwells on it and %3 s on the reference beside it, %4 s on the source.")
+                     .arg(QString::fromStdString(o.target))
+                     .arg(o.ratios.size())
+                     .arg(o.offTime_s, 0, 'f', 0)
+                     .arg(o.onTime_s, 0, 'f', 0);
+    } else {
+        ClearScan(QObject::tr("A track: no scan to draw"));
+    }
+    ShowTable(run.rows, notes);
+}
+
+void AnalysisView::ShowTable(const std::vector<Comparison>& comparisons, const QStringList& notes) {
+    const auto [header, rows] = ComparisonTexts(comparisons);
     table_->setRowCount(int(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t k = 0; k < rows[i].size(); ++k) {
@@ -138,8 +220,6 @@ void AnalysisView::Show(const RecordingAnalysis& analysis) {
             table_->setItem(int(i), int(k), item);
         }
     table_->resizeRowsToContents();
-    QStringList notes;
-    for (const std::string& n : analysis.notes) notes << QString::fromStdString(n);
     notes_->setStyleSheet(QString());
     notes_->setText(notes.join('\n'));
 }
@@ -181,16 +261,83 @@ void AnalysisView::ShowLine(const RecordingAnalysis& analysis) {
                         .arg(l.fwhm_kms, 0, 'f', 1));
 }
 
+// The fit chart along time (a drift scan) or along the offset from the source (a cross scan's
+// legs, told apart by a legend).
+void AnalysisView::UseOffsetAxis(bool offsets) {
+    SetAxisTitles(fit_, fitTime_, offsets ? kOffsetTitles : kTimeTitles);
+    fit_->legend()->setVisible(offsets);
+    points_->setName(offsets ? QObject::tr("Azimuth leg") : QObject::tr("Recorded"));
+    curve_->setName(offsets ? QObject::tr("Fit, azimuth") : QObject::tr("Fit"));
+    curve_->setPen(QPen(offsets ? kAzimuthFit : kDriftFit, 2));
+    for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{elPoints_, elCurve_, elResidualPoints_})
+        s->setVisible(offsets);
+}
+
+void AnalysisView::ClearScan(const QString& title) {
+    UseOffsetAxis(false);
+    for (QXYSeries* s :
+         std::initializer_list<QXYSeries*>{points_, curve_, residualPoints_, elPoints_, elCurve_, elResidualPoints_})
+        s->clear();
+    fit_->setTitle(title);
+    fitView_->setAccessibleDescription(fitSays_);
+    residualView_->setAccessibleDescription(residualSays_);
+}
+
+void AnalysisView::ShowLegs(const CrossScanResult& scan) {
+    ClearScan(QString());
+    UseOffsetAxis(true);
+    double lo = INFINITY, hi = -INFINITY, xlo = INFINITY, xhi = -INFINITY, r = 0;
+    const auto leg = [&](const CrossScan& data, const CrossScanFit& fit, QScatterSeries* dots, QLineSeries* curve,
+                         QScatterSeries* residuals) {
+        QList<QPointF> points, line, off;
+        for (std::size_t k = 0; k < data.offset_deg.size() && k < data.power.size(); ++k) {
+            points.append({data.offset_deg[k], data.power[k]});
+            lo = std::min(lo, data.power[k]);
+            hi = std::max(hi, data.power[k]);
+            xlo = std::min(xlo, data.offset_deg[k]);
+            xhi = std::max(xhi, data.offset_deg[k]);
+            if (k < fit.residuals.size()) {
+                off.append({data.offset_deg[k], fit.residuals[k]});
+                r = std::max(r, std::abs(fit.residuals[k]));
+            }
+        }
+        for (std::size_t k = 0; k < fit.curveOffset_deg.size() && k < fit.curvePower.size(); ++k)
+            line.append({fit.curveOffset_deg[k], fit.curvePower[k]});
+        dots->setMarkerSize(points.size() > 100 ? 3 : 5);
+        residuals->setMarkerSize(dots->markerSize());
+        dots->replace(points);
+        curve->replace(line);
+        residuals->replace(off);
+        return QObject::tr("%1 points, peak %2 LSB\u00b2, FWHM %3\u00b0, the source at %4\u00b0")
+            .arg(points.size())
+            .arg(fit.peak.value, 0, 'g', 4)
+            .arg(WithError(fit.fwhm_deg, 2))
+            .arg(WithError(fit.offset_deg, 2));
+    };
+    const PointingOffsets& o = scan.offsets;
+    const QString az = leg(scan.azimuth, o.azimuthScan, points_, curve_, residualPoints_);
+    const QString el = leg(scan.elevation, o.elevationScan, elPoints_, elCurve_, elResidualPoints_);
+    Fit(fitTime_, xlo, xhi);
+    Fit(residualTime_, xlo, xhi);
+    Fit(fitPower_, lo, hi);
+    Fit(residualPower_, -r, r);
+    fit_->setTitle(QObject::tr("%1: FWHM %2\u00b0 in az, %3\u00b0 in el; corrections %4\u00b0 across, %5\u00b0 in el")
+                       .arg(QString::fromStdString(scan.target))
+                       .arg(o.azimuthScan.fwhm_deg.value, 0, 'f', 2)
+                       .arg(o.elevationScan.fwhm_deg.value, 0, 'f', 2)
+                       .arg(o.crossElevation_deg.value, 0, 'f', 2)
+                       .arg(o.elevation_deg.value, 0, 'f', 2));
+    fitView_->setAccessibleDescription(
+        QObject::tr("The cross scan's two legs: power against the offset from the source on the sky, each with its "
+                    "fitted Gaussian on a sloping baseline. Azimuth leg: %1. Elevation leg: %2")
+            .arg(az, el));
+    residualView_->setAccessibleDescription(residualSays_ +
+                                            QObject::tr(": both legs, within \u00b1%1 LSB\u00b2").arg(r, 0, 'g', 3));
+}
+
 void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
-    if (!analysis.scan) {
-        points_->clear();
-        curve_->clear();
-        residualPoints_->clear();
-        fit_->setTitle(QObject::tr("No drift scan in this recording"));
-        fitView_->setAccessibleDescription(fitSays_);
-        residualView_->setAccessibleDescription(residualSays_);
-        return;
-    }
+    if (!analysis.scan) return ClearScan(QObject::tr("No drift scan in this recording"));
+    ClearScan(QString());
     const DriftScanFit& f = analysis.scan->fit;
     const std::vector<PowerReading>& scan = analysis.fitted;
     QList<QPointF> points, curve, residuals;
@@ -240,13 +387,8 @@ void AnalysisView::ShowScan(const RecordingAnalysis& analysis) {
 }
 
 void AnalysisView::ShowFailure(const QString& reason) {
-    fitView_->setAccessibleDescription(fitSays_);
-    residualView_->setAccessibleDescription(residualSays_);
     lineView_->setAccessibleDescription(lineSays_);
-    points_->clear();
-    curve_->clear();
-    residualPoints_->clear();
-    fit_->setTitle(QString());
+    ClearScan(QString());
     lineSeries_->clear();
     line_->setTitle(QString());
     table_->setRowCount(0);

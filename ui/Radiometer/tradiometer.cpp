@@ -21,12 +21,14 @@
 #include <mutex>
 
 #include "accessible_combo.h"
+#include "analysis/pointed_run.h"
 #include "analysis/recording_analysis.h"
 #include "analysis/recording_format.h"
 #include "analysis/utc_time.h"
 #include "analysis_view.h"
 #include "load_marks.h"
 #include "long_texts.h"
+#include "map_view.h"
 #include "measure/measure_error.h"
 #include "measure/radiometer_texts.h"
 #include "measure/recording.h"
@@ -99,7 +101,8 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     for (const auto& [key, edit] : fields) edits_[key] = edit;
     ui_->Source->addItems({kRtlTcp, kSoapy, kRecording});
     ui_->Observe->addItem(tr("nothing"), QString());
-    for (const char* mode : {"track", "on/off", "cross scan", "map", "strip"}) ui_->Observe->addItem(tr(mode), QString(mode));
+    for (const char* mode : {"track", "on/off", "cross scan", "map", "strip"})
+        ui_->Observe->addItem(tr(mode), QString(mode));
     for (int n = 256; n <= 65536; n *= 2) ui_->Channels->addItem(QString::number(n));
     for (const auto& [name, seconds] : kSpans) ui_->Span->addItem(tr(name), seconds);
     ui_->Span->setCurrentIndex(1);
@@ -120,9 +123,9 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
     analysis_ = std::make_unique<AnalysisView>(ui_->FitChart, ui_->ResidualChart, ui_->LineChart, ui_->Comparison,
                                                ui_->AnalysisNotes);
     // The pages' contents follow their tab bar (pages are made before they are added to it).
-    QWidget* order[] = {ui_->Span,          ui_->DcMask,        ui_->Export,    ui_->Views,
-                        ui_->Strip,         ui_->SpectrumChart, ui_->Waterfall, ui_->FitChart,
-                        ui_->ResidualChart, ui_->LineChart,     ui_->Comparison};
+    QWidget* order[] = {ui_->Span,          ui_->DcMask,        ui_->Export,     ui_->Views,
+                        ui_->Strip,         ui_->SpectrumChart, ui_->Waterfall,  ui_->FitChart,
+                        ui_->ResidualChart, ui_->LineChart,     ui_->Comparison, ui_->Map};
     for (std::size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
     MakeAccessibleToolWindow(*this);
     FitControls();
@@ -403,10 +406,41 @@ void TRadiometer::Analyse() {
     ui_->Views->setCurrentWidget(ui_->AnalysisTab);
     const Setup setup = link_.setup();
     const std::string path = ToolText(setup.tools, "radiometer.analyse");
+    // No answer: said on the page shown, and on the map's page for a rotator's run.
+    bool pointed = false;
+    const auto fail = [this, &pointed](const QString& why) {
+        if (pointed) ui_->Map->ShowEmpty(tr("No map: %1").arg(why));
+        analysis_->ShowFailure(why);
+    };
     if (path.find_first_not_of(" \t") == std::string::npos)
-        return analysis_->ShowFailure(tr("Choose a power recording to analyse: a run fills in its own."));
+        return fail(tr("Choose a power recording to analyse: a run fills in its own."));
     try {
         const PowerRecording recording = ReadPowerRecording(path);
+        const auto run = recording.header.find(std::string(format::kRun));
+        // A run with a rotator: its pointing recording says whether it was a cross scan or a map.
+        if (const auto pointing = PointingFor(path, recording)) {
+            pointed = true;
+            const PointedRunAnalysis result =
+                AnalysePointedRun(recording, *pointing, StationOf(CalculateStation(link_)).hpbw_deg);
+            analysis_->Show(result);
+            analysed_.emplace();
+            analysed_->rows = result.rows;
+            analysedPath_ = path;
+            analysedRun_ = run == recording.header.end() ? std::string() : run->second;
+            if (result.map) {
+                ui_->Map->Show(*result.map, tr("LSB\u00b2"));
+                ui_->Views->setCurrentWidget(ui_->MapTab);
+            } else {
+                ui_->Map->ShowEmpty(tr("No map: the run analysed is a %1, its results are on the Measured "
+                                       "beside predicted page.")
+                                        .arg(QString::fromStdString(
+                                            pointing->header.count("mode") ? pointing->header.at("mode") : "")));
+            }
+            return;
+        }
+        ui_->Map->ShowEmpty(
+            tr("No map: the recording analysed is not of a map run (no pointing recording of its "
+               "run lies beside it)."));
         std::vector<TextProblem> problems;
         const auto spectra = SpectraFor(path, setup.tools);
         const auto analysis =
@@ -418,7 +452,6 @@ void TRadiometer::Analyse() {
         analysis_->Show(*analysis);
         analysed_ = *analysis;
         analysedPath_ = path;
-        const auto run = recording.header.find(std::string(format::kRun));
         analysedRun_ = run == recording.header.end() ? std::string() : run->second;
         const auto& sources = YFactorSources();
         if (analysis->scan && link_.useMeasuredRise &&
@@ -430,7 +463,7 @@ void TRadiometer::Analyse() {
             UseCalibration(*analysis->calibration, path,
                            OriginOfRecording(recording, spectra ? &*spectra : nullptr, UtcNow_s()));
     } catch (const Exception& e) {
-        analysis_->ShowFailure(QString::fromStdString(e.Message()));
+        fail(QString::fromStdString(e.Message()));
     }
 }
 
@@ -515,6 +548,7 @@ void TRadiometer::StopRun() {
         ui_->Schedule->setText(ui_->Schedule->text() + "\n" + tr("Cancelled."));
         EnableInputs(true);
     }
+    observedScan_ = false;                          // stopped by hand: cut short, not analysed at its end
     if (observation_) observation_->RequestStop();  // the rotator stops (S) within a reading
     if (run_) run_->RequestStop();
 }
@@ -625,7 +659,7 @@ void TRadiometer::Refresh() {
     ShowRotator();
     if (observation_ && observation_->Ended()) run_->RequestStop();  // a scan or map done: so is the run
     if (run_->Ended()) {
-        EndObservation();
+        const bool scanned = EndObservation();
         run_->Wait();  // its threads have finished: this only joins them
         shown_ = run_->Latest();
         ShowStatus(*shown_);
@@ -637,6 +671,7 @@ void TRadiometer::Refresh() {
             ui_->AnalysePath->setText(QString::fromStdString(path));  // the run just made is the one to analyse
             Store("radiometer.analyse", ui_->AnalysePath->text());
         }
+        if (scanned && !shown_->status.recordingPath.empty()) Analyse();  // a cross scan or map: fitted at once
         if (scan_ && scanStarted_) {  // a scheduled scan: fitted and compared at once
             scan_.reset();
             scheduleTimer_->stop();
@@ -781,9 +816,16 @@ bool TRadiometer::StartObservation(RadiometerPlan& plan) {
         pointingRecorder_.reset();
         return false;
     }
+    // The rotator has said its range as the observation connected: with the user's, in force.
+    observedScan_ = request->plan.mode != pointing::ObservingMode::kTrack;
+    rotatorLimits_ =
+        tr("Limits in force: %1").arg(QString::fromStdString(pointing::LimitsText(observation_->Limits())));
     ui_->RotatorState->setText(tr("%1 of %2: connecting to the rotator")
                                    .arg(QString::fromStdString(pointing::ModeName(request->plan.mode)),
-                                        QString::fromStdString(request->plan.targetName)));
+                                        QString::fromStdString(request->plan.targetName)) +
+                               "\n" + rotatorLimits_);
+    ui_->RotatorState->setToolTip(rotatorLimits_);
+    ui_->RotatorGroup->setToolTip(rotatorLimits_);
     ui_->RotatorState->show();
     return true;
 }
@@ -806,13 +848,16 @@ void TRadiometer::ShowRotator() {
             .arg(error, 0, 'f', 2)
             .arg(r.reported.el_deg - r.commanded.el_deg, 0, 'f', 2)
             .arg(r.source.az_deg, 0, 'f', 2)
-            .arg(r.source.el_deg, 0, 'f', 2));
+            .arg(r.source.el_deg, 0, 'f', 2) +
+        "\n" + rotatorLimits_);
 }
 
 // The run has ended: the observation too (the rotator stopped if it still moved), and why it
 // ended early, if it did, said in the banner.
-void TRadiometer::EndObservation() {
-    if (!observation_) return;
+bool TRadiometer::EndObservation() {
+    if (!observation_) return false;
+    const bool scanned = observedScan_ && observation_->Ended() && observation_->Message().empty();
+    observedScan_ = false;
     observation_->RequestStop();
     observation_->Wait();
     std::string why = observation_->Message();
@@ -830,6 +875,7 @@ void TRadiometer::EndObservation() {
         ui_->Banner->setText(tr("The rotator: %1").arg(QString::fromStdString(why)));
         ui_->Banner->show();
     }
+    return scanned && why.empty();
 }
 
 // The gain steps offered beside the Gain field: the device's own once a run has met it.

@@ -102,7 +102,7 @@ private:
     QString ShowLsrk(const measure::Snapshot& snapshot);
     bool StartObservation(measure::RadiometerPlan& plan);  // false: refused, the reason shown
     void ShowRotator();
-    void EndObservation();
+    bool EndObservation();  // true: a cross scan or a map was done as planned
     void ListGainSteps(const std::vector<double>& steps_dB, const QString& device);
     void ListDevices();
     void ShowDishSees();
@@ -127,6 +127,8 @@ private:
     std::unique_ptr<analysis::PointingRecorder> pointingRecorder_;
     std::unique_ptr<pointing::Observation> observation_;
     std::shared_ptr<PointingShown> pointingShown_;
+    bool observedScan_ = false;  // the observation is a cross scan or a map, not cut short by Stop
+    QString rotatorLimits_;      // "Limits in force: ...", said under the rotator's state
     std::shared_ptr<const measure::Snapshot> shown_;
     std::unique_ptr<RadiometerCharts> charts_;
     std::unique_ptr<AnalysisView> analysis_;
