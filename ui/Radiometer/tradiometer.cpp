@@ -100,6 +100,7 @@ TRadiometer::TRadiometer(StationLink link, QWidget* parent)
                                                          {"radiometer.dishEl", ui_->DishEl}};
     for (const auto& [key, edit] : fields) edits_[key] = edit;
     ui_->Source->addItems({kRtlTcp, kSoapy, kRecording});
+    ui_->MapFrame->addItems({"az/el", "RA/Dec", "l/b"});
     ui_->Observe->addItem(tr("nothing"), QString());
     for (const char* mode : {"track", "on/off", "cross scan", "map", "strip"})
         ui_->Observe->addItem(tr(mode), QString(mode));
@@ -221,6 +222,8 @@ void TRadiometer::ConnectInputs() {
     });
     connect(ui_->Observe, &QComboBox::currentIndexChanged, this,
             [this] { Store("pointing.observe", ui_->Observe->currentData().toString()); });
+    connect(ui_->MapFrame, &QComboBox::currentIndexChanged, this,
+            [this] { Store("pointing.mapFrame", ui_->MapFrame->currentText()); });
     connect(ui_->Channels, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { Store("radiometer.channels", text); });
     connect(ui_->Raw, &QCheckBox::toggled, this,
@@ -288,6 +291,7 @@ void TRadiometer::LoadFromSetup() {
     ui_->Source->setCurrentText(text("radiometer.source"));
     ui_->Channels->setCurrentText(text("radiometer.channels"));
     ui_->Observe->setCurrentIndex(std::max(0, ui_->Observe->findData(text("pointing.observe"))));
+    ui_->MapFrame->setCurrentIndex(std::max(0, ui_->MapFrame->findText(text("pointing.mapFrame"))));
     ui_->Raw->setChecked(text("radiometer.raw") == "yes");
     ui_->BiasTee->setChecked(text("radiometer.biasTee") == "yes");
     ui_->CarryCalibration->setChecked(text("radiometer.carryCalibration") == "yes");
