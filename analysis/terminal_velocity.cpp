@@ -12,7 +12,7 @@ namespace {
 
 // Where E(x) peaks and falls to half its peak, in units of sigma from v_t (worked out from E).
 constexpr double kPeakOffset = -0.76, kHalfOffset = 0.70;
-constexpr double kEdgePeak = 2.5596;  // E's peak value
+constexpr double kEdgePeak = 1.0211;  // E's peak value
 
 }  // namespace
 
@@ -48,10 +48,11 @@ TerminalVelocity FindTerminalVelocity(const std::vector<double>& velocity_kms, c
     }
     TerminalVelocity t;
     t.noise = PointNoise(p);
-    // The edge: the highest channel standing clear of the noise ...
+    // The edge: the highest channel standing clear of the noise, with the one below it (a single
+    // channel is a spike, not a line) ...
     std::size_t edge = p.size();
-    for (std::size_t i = p.size(); i-- > 0;)
-        if (p[i] > threshold * t.noise) {
+    for (std::size_t i = p.size(); i-- > 1;)
+        if (p[i] > threshold * t.noise && p[i - 1] > threshold * t.noise) {
             edge = i;
             break;
         }
@@ -73,7 +74,7 @@ TerminalVelocity FindTerminalVelocity(const std::vector<double>& velocity_kms, c
     const double vt0 = t.halfPeak_kms - kHalfOffset * sigma0;
     std::vector<double> x, y;
     for (std::size_t i = 0; i < v.size(); ++i)
-        if (v[i] >= vt0 - 3 * sigma0 && v[i] <= vt0 + 6 * sigma0) {
+        if (v[i] >= vt0 - 1.5 * sigma0 && v[i] <= vt0 + 6 * sigma0) {
             x.push_back(v[i]);
             y.push_back(p[i]);
         }

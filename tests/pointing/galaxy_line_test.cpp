@@ -173,20 +173,26 @@ TEST(GalaxyLine, SpectrumEndsAtTheTangentPointVelocity) {
     const double lsrk =
         hi::LsrkCorrection(place.ra_deg, place.dec_deg, site, 2440587.5 + days, (middle - days * 86400) / 86400)
             .total_kms;
-    std::vector<double> velocity;
-    for (double f : averaged.frequency_Hz) velocity.push_back(hi::RadioVelocity_kms(f) + lsrk);
+    // The band's outermost channels (2 % each side, where a receiver's filters fall and the FFT's
+    // band edge lies) are left out.
+    const std::size_t edge = averaged.frequency_Hz.size() / 50;
+    std::vector<double> velocity, power;
+    for (std::size_t i = edge; i + edge < averaged.frequency_Hz.size(); ++i) {
+        velocity.push_back(hi::RadioVelocity_kms(averaged.frequency_Hz[i]) + lsrk);
+        power.push_back(averaged.power[i]);
+    }
     // Over the line-free sky above the edge: the profile in units of the system's noise, T_B / Tsys.
     double baseline = 0;
     int free = 0;
     for (std::size_t i = 0; i < velocity.size(); ++i)
         if (velocity[i] > 140 && velocity[i] < 230) {
-            baseline += averaged.power[i];
+            baseline += power[i];
             ++free;
         }
     ASSERT_GT(free, 100);
     baseline /= free;
     std::vector<double> profile;
-    for (double p : averaged.power) profile.push_back(p / baseline - 1);
+    for (double p : power) profile.push_back(p / baseline - 1);
 
     const analysis::TerminalVelocity t = analysis::FindTerminalVelocity(velocity, profile);
     std::cout << "channel " << channel_kms << " km/s; terminal velocity " << t.velocity_kms << " km/s (dispersion "
