@@ -74,7 +74,7 @@ TerminalVelocity FindTerminalVelocity(const std::vector<double>& velocity_kms, c
     const double vt0 = t.halfPeak_kms - kHalfOffset * sigma0;
     std::vector<double> x, y;
     for (std::size_t i = 0; i < v.size(); ++i)
-        if (v[i] >= vt0 - 1.5 * sigma0 && v[i] <= vt0 + 6 * sigma0) {
+        if (v[i] >= vt0 - 1.0 * sigma0 && v[i] <= vt0 + 6 * sigma0) {
             x.push_back(v[i]);
             y.push_back(p[i]);
         }

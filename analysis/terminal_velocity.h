@@ -30,9 +30,11 @@ double BlurredEdge(double x);
 
 // For a profile with its baseline taken off (zero where there is no line), channel by channel in
 // either order of velocity. The edge is the highest velocity where the profile stands
-// `threshold` times its channel-to-channel noise above zero in two channels running; the
-// channels fitted reach from 1.5 sigma below v_t to 6 sigma above it; the tangent feature's peak the
-// profile's highest point within `featureWidth_kms` below that. Throws FitError for a profile
+// `threshold` times its channel-to-channel noise above zero in two channels running; the tangent
+// feature's peak the profile's highest point within `featureWidth_kms` below that. The channels
+// fitted reach from 1 sigma below v_t (the peak and the edge, where the 1/sqrt crowding holds
+// best) to 6 sigma above it. A profile whose crowding is not exactly 1/sqrt reads a little low:
+// the simulator's test Galaxy's by 0.1 km/s at sigma = 4 km/s. Throws FitError for a profile
 // with no such edge, or a fit that does not converge.
 TerminalVelocity FindTerminalVelocity(const std::vector<double>& velocity_kms, const std::vector<double>& profile,
                                       double threshold = 5, double featureWidth_kms = 20);

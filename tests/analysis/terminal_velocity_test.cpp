@@ -59,7 +59,7 @@ TEST(TerminalVelocity, OfTheTestGalaxy) {
             p.push_back(profile.At(x) / 100 + 1e-4 * std::sin(x * 37.0));  // a little scatter to count
         }
         const TerminalVelocity t = FindTerminalVelocity(v, p);
-        EXPECT_NEAR(t.velocity_kms, expected, 0.2);
+        EXPECT_NEAR(t.velocity_kms, expected, 0.15);
         EXPECT_NEAR(t.dispersion_kms, g.dispersion_kms, 0.5);
     }
 }
