@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "planning/hydrogen_line.h"
+#include "sim/fft.h"
 #include "sim/galactic_line.h"
+#include "sim/signal_generator.h"
 #include "sim/test_galaxy.h"
 
 namespace corvane::measure {
@@ -118,6 +120,66 @@ TEST(TestGalaxy, SpectrumInTheReceiversFrame) {
         EXPECT_NEAR(spectrum->Rise(f), spectrum->Profile().At(vLsr) / 50, 1e-3) << vLsr;
     }
     EXPECT_EQ(spectrum->Rise(hi::FrequencyForRadioVelocity_Hz(200)), 0);
+}
+
+// A Gaussian line of known rise at a sky frequency: what the generator is to shape its noise to.
+struct GaussianLine : LineSpectrum {
+    double centre_Hz, fwhm_Hz, peak;
+    GaussianLine(double c, double w, double p) : centre_Hz(c), fwhm_Hz(w), peak(p) {}
+    double Rise(double f) const override {
+        const double x = (f - centre_Hz) / fwhm_Hz;
+        return peak * std::exp(-4 * std::log(2.0) * x * x);
+    }
+};
+
+// The mean of Hann-windowed periodograms of `blocks` x 1024 samples, FFT order.
+std::vector<double> MeanPeriodogram(SignalGenerator& generator, int blocks) {
+    const std::size_t n = 1024;
+    const RadixTwoFft fft(n);
+    std::vector<double> mean(n, 0.0);
+    std::vector<std::complex<float>> samples(n);
+    std::vector<std::complex<double>> x(n);
+    for (int b = 0; b < blocks; ++b) {
+        generator.NextFloats(samples);
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = std::complex<double>(samples[i]) * (0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * i / n));
+        fft.Forward(x);
+        for (std::size_t i = 0; i < n; ++i) mean[i] += std::norm(x[i]) / blocks;
+    }
+    return mean;
+}
+
+// The density at an offset from the centre over the noise's far from the line, averaged over a
+// few channels (21 of them, 21 kHz at 1.024 MS/s).
+double RiseAt(const std::vector<double>& periodogram, double offset_Hz, double rate_Hz) {
+    const auto n = static_cast<long>(periodogram.size());
+    const auto bin = [&](double f) { return static_cast<long>(std::lround(f / rate_Hz * static_cast<double>(n))); };
+    const auto mean = [&](long centre) {
+        double sum = 0;
+        for (long k = centre - 10; k <= centre + 10; ++k) sum += periodogram[static_cast<std::size_t>((k + n) % n)];
+        return sum / 21;
+    };
+    return mean(bin(offset_Hz)) / mean(bin(-0.4 * rate_Hz)) - 1;
+}
+
+// The shaped noise's spectral density rises by the spectrum given, at the sky frequency it is
+// given for, and stays there when the receiver retunes.
+TEST(ShapedLine, DensityRisesByTheSpectrumAtItsSkyFrequency) {
+    SimulatedSky sky;
+    sky.sampleRate_Hz = 1.024e6;
+    sky.centre_Hz = 1420.0e6;
+    const auto line = std::make_shared<const GaussianLine>(1420.2e6, 100e3, 0.5);
+    sky.pointedLine = [line]() -> std::shared_ptr<const LineSpectrum> { return line; };
+    SignalGenerator generator(sky);
+    const double rate = sky.sampleRate_Hz;
+    const std::vector<double> tuned = MeanPeriodogram(generator, 2000);
+    EXPECT_NEAR(RiseAt(tuned, 200e3, rate), 0.5, 0.04);
+    EXPECT_NEAR(RiseAt(tuned, 250e3, rate), 0.25, 0.04);  // half the peak at FWHM/2
+    EXPECT_NEAR(RiseAt(tuned, -200e3, rate), 0, 0.04);
+    generator.SetCentre(1420.1e6);  // the line now 100 kHz above the centre
+    const std::vector<double> retuned = MeanPeriodogram(generator, 2000);
+    EXPECT_NEAR(RiseAt(retuned, 100e3, rate), 0.5, 0.04);
+    EXPECT_NEAR(RiseAt(retuned, 200e3, rate), 0.5 * std::exp(-4 * std::log(2.0)), 0.04);
 }
 
 }  // namespace
