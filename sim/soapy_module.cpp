@@ -2,14 +2,16 @@
 // measured through Soapy's own factory. Load it with SOAPY_SDR_PLUGIN_PATH set to its folder.
 // Arguments: rms (LSB per component, default 10) and seed; biastee=yes offers a "biastee"
 // setting, as an RTL-SDR Blog V3 does (without it the device has none). A sky that answers the
-// pointing takes corvane-sim's options as arguments: rotator=HOST:PORT (rotctld), site=LAT,LON,H,
-// pointing_error=DAZ,DEL, collimation, dish, hpbw, tsys (degrees, metres, kelvin), and
-// galaxy=yes for the test Galaxy's hydrogen line where the beam looks (toward beam_lb=L,B
+// pointing takes corvane-sim's options as arguments, a value's numbers separated by colons since
+// Soapy separates arguments by commas: rotator=HOST:PORT (rotctld), site=LAT:LON:H,
+// pointing_error=DAZ:DEL, collimation, dish, hpbw, tsys (degrees, metres, kelvin), and
+// galaxy=yes for the test Galaxy's hydrogen line where the beam looks (toward beam_lb=L:B
 // without a rotator).
 #include <SoapySDR/Device.hpp>
 #include <SoapySDR/Formats.hpp>
 #include <SoapySDR/Registry.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -33,12 +35,15 @@ using corvane::measure::PointedSkySettings;
 using corvane::measure::SignalGenerator;
 using corvane::measure::SimulatedSky;
 
-// A device argument's numbers, or a failure Soapy's factory reports.
+// A device argument's numbers, or a failure Soapy's factory reports. Soapy splits its arguments
+// at commas, so a value's numbers are separated by colons: site=52:5:50.
 std::vector<double> NumbersOf(const SoapySDR::Kwargs& args, const std::string& key, std::size_t count) {
+    std::string text = args.at(key);
+    std::replace(text.begin(), text.end(), ':', ',');
     std::vector<double> numbers;
-    if (!NumberList(args.at(key), numbers, count))
+    if (!NumberList(text, numbers, count))
         throw std::runtime_error("corvanesim: " + key + "=" + args.at(key) + " is not " + std::to_string(count) +
-                                 " number(s) separated by commas");
+                                 " number(s) separated by colons");
     return numbers;
 }
 
@@ -191,7 +196,7 @@ private:
                     const auto lb = NumbersOf(args, "beam_lb", 2);
                     line_ = std::make_unique<GalacticLine>(g, corvane::pointing::Galactic{lb[0], lb[1]});
                 } else {
-                    throw std::runtime_error("corvanesim: galaxy=yes needs rotator=HOST:PORT or beam_lb=L,B");
+                    throw std::runtime_error("corvanesim: galaxy=yes needs rotator=HOST:PORT or beam_lb=L:B");
                 }
                 sky_.pointedLine = [line = line_.get()] { return line->Latest(); };
             }
