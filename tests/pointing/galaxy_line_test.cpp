@@ -116,7 +116,7 @@ TEST(GalaxyLine, SpectrumEndsAtTheTangentPointVelocity) {
     DummyRotatorProcess rotctld;
     ASSERT_TRUE(rotctld.Started());
     const std::string rotator = "127.0.0.1:" + std::to_string(rotctld.Port());
-    Program sim({CORVANE_SIM, "--port", "0", "--rate", "1024000", "--rotator", rotator, "--site", siteText.str(),
+    Program sim({CORVANE_SIM, "--port", "0", "--rate", "256000", "--rotator", rotator, "--site", siteText.str(),
                  "--galaxy", "--tsys", "100"},
                 work / "sim.out");
     ASSERT_TRUE(sim.Started());
@@ -149,12 +149,21 @@ TEST(GalaxyLine, SpectrumEndsAtTheTangentPointVelocity) {
     }
     ASSERT_TRUE(arrived) << "the dummy rotator did not reach l = 30, b = 0";
 
-    // 1024 channels over 1.024 MHz: 1 kHz, 0.211 km/s each; centred at 1419.6 MHz (v = 170 km/s) to
-    // hold the edge at 110 km/s and the line-free sky above it.
+    // 256 channels over 256 kHz: 1 kHz, 0.211 km/s each (a narrow band, so that the simulator
+    // keeps up with the clock under ThreadSanitizer too), centred where v_LSRK = 125 km/s is now:
+    // the edge at 110 km/s with the tangent feature below it and line-free sky above it.
     const double channel_kms = hi::VelocityResolution_kms(1000);
+    const auto lsrkNow = [&](double utc) {
+        const double days = std::floor(utc / 86400);
+        return hi::LsrkCorrection(place.ra_deg, place.dec_deg, site, 2440587.5 + days, (utc - days * 86400) / 86400)
+            .total_kms;
+    };
+    std::ostringstream centre;
+    centre.precision(12);
+    centre << hi::FrequencyForRadioVelocity_Hz(125 - lsrkNow(UtcNow())) / 1e6;
     Program record(
-        {CORVANE_RECORD, "--rtl-tcp", "127.0.0.1:" + simPort, "--rate", "1.024", "--frequency", "1419.6", "--channels",
-         "1024", "--spectrum", "4", "--tau", "1", "--duration", "20", "--out", (work / "run").string()},
+        {CORVANE_RECORD, "--rtl-tcp", "127.0.0.1:" + simPort, "--rate", "0.256", "--frequency", centre.str(),
+         "--channels", "256", "--spectrum", "4", "--tau", "1", "--duration", "20", "--out", (work / "run").string()},
         work / "record.out");
     ASSERT_TRUE(record.Started());
     const int status = record.Wait();
@@ -169,10 +178,8 @@ TEST(GalaxyLine, SpectrumEndsAtTheTangentPointVelocity) {
     const analysis::AveragedSpectrum averaged = analysis::ReadSpectraRecording(spectra);
     ASSERT_GE(averaged.spectra, 3u);
     // The channels' velocities in the LSRK frame toward the target, at the middle of the run.
-    const double middle = (averaged.firstUtc_s + averaged.lastUtc_s) / 2, days = std::floor(middle / 86400);
-    const double lsrk =
-        hi::LsrkCorrection(place.ra_deg, place.dec_deg, site, 2440587.5 + days, (middle - days * 86400) / 86400)
-            .total_kms;
+    const double middle = (averaged.firstUtc_s + averaged.lastUtc_s) / 2;
+    const double lsrk = lsrkNow(middle);
     // The band's outermost channels (2 % each side, where a receiver's filters fall and the FFT's
     // band edge lies) are left out.
     const std::size_t edge = averaged.frequency_Hz.size() / 50;
@@ -185,11 +192,11 @@ TEST(GalaxyLine, SpectrumEndsAtTheTangentPointVelocity) {
     double baseline = 0;
     int free = 0;
     for (std::size_t i = 0; i < velocity.size(); ++i)
-        if (velocity[i] > 140 && velocity[i] < 230) {
+        if (velocity[i] > 128) {
             baseline += power[i];
             ++free;
         }
-    ASSERT_GT(free, 100);
+    ASSERT_GT(free, 80);
     baseline /= free;
     std::vector<double> profile;
     for (double p : power) profile.push_back(p / baseline - 1);
