@@ -68,6 +68,11 @@ public:
     Program& operator=(const Program&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    // Ends it with SIGINT, as a user would; its exit status (a sanitizer's report makes it fail).
+    int Stop() {
+        if (pid_ > 0) ::kill(pid_, SIGINT);
+        return Wait();
+    }
     // Its exit status, once it has ended.
     int Wait() {
         int status = 0;
@@ -170,6 +175,7 @@ TEST(GalaxyLine, SpectrumEndsAtTheTangentPointVelocity) {
     tracking = false;
     tracker.join();
     ASSERT_EQ(status, 0) << Contents(work / "record.out");
+    ASSERT_EQ(sim.Stop(), 0) << Contents(work / "sim.out");
 
     std::string spectra;
     for (const auto& entry : fs::directory_iterator(work / "run"))
