@@ -153,6 +153,12 @@ SkySeen SkyAt(const Position& azEl, const Site& site, double utc_s, Refraction r
     return seen;
 }
 
+Icrs IcrsOf(const Galactic& place) {
+    double ra = 0, dec = 0;
+    eraG2icrs(place.l_deg * kDegree, place.b_deg * kDegree, &ra, &dec);
+    return {eraAnp(ra) / kDegree, dec / kDegree};
+}
+
 double CrossElevation_deg(double deltaAz_deg, double el_deg) {
     double d = std::fmod(deltaAz_deg, 360.0);
     if (d > 180) d -= 360;

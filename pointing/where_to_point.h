@@ -41,6 +41,9 @@ struct SkySeen {
 };
 SkySeen SkyAt(const Position& azEl, const Site& site, double utc_s, Refraction refraction = Refraction::None);
 
+// A Galactic place in ICRS (ERFA's eraG2icrs).
+Icrs IcrsOf(const Galactic& place);
+
 // The offset on the sky of an azimuth difference at an elevation: Δaz·cos(el), with Δaz taken
 // the short way round (-180..180).
 double CrossElevation_deg(double deltaAz_deg, double el_deg);

@@ -1,7 +1,8 @@
 // corvane-sim: a simulated receiver for tests and demonstrations. It listens as rtl_tcp does and
 // streams a synthetic sky: Gaussian noise, an optional source drifting through the beam, a gain
 // drift, a hydrogen line that stays at its sky frequency when the client retunes, a receiver's
-// passband and a hot/cold switch. It prints where it listens on the first line and
+// passband and a hot/cold switch; and with --galaxy the hydrogen line of a test Galaxy where the
+// dish points. It prints where it listens on the first line and
 // how many samples it sent on the last.
 //
 // Exit status: 0 after a stop (SIGINT, SIGTERM or --stop-after), 1 when it cannot listen, 2 on
@@ -13,12 +14,15 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "measure/measure_error.h"
 #include "measure/tuner_gains.h"
 #include "revision.h"
+#include "sim/galactic_line.h"
+#include "sim/number_list.h"
 #include "sim/pointed_sky.h"
 #include "sim/rtl_tcp_server.h"
 
@@ -32,31 +36,13 @@ void OnSignal(int) {
     if (gServer) gServer->RequestStop();
 }
 
-// "A,B" or "A,B,C" as numbers; false when it is not.
-bool Numbers(const std::string& text, std::vector<double>& out, std::size_t count) {
-    out.clear();
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', at), text.size());
-        try {
-            std::size_t used = 0;
-            const std::string part = text.substr(at, comma - at);
-            out.push_back(std::stod(part, &used));
-            if (used != part.size()) return false;
-        } catch (const std::exception&) {
-            return false;
-        }
-        at = comma + 1;
-    }
-    return out.size() == count && std::all_of(out.begin(), out.end(), [](double x) { return std::isfinite(x); });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     SimulatorSettings s;
     PointedSkySettings pointed;
-    std::string rotator, pointingError, site;
+    std::string rotator, pointingError, site, beamLb;
+    bool galaxy = false;
     CLI::App app{"A simulated receiver behind the rtl_tcp protocol, for tests and demonstrations without hardware.",
                  "corvane-sim"};
     app.set_version_flag("--version", std::string("corvane-sim ") + corvane::kVersion);
@@ -113,6 +99,13 @@ int main(int argc, char** argv) {
     app.add_option("--tsys", pointed.tsys_K, "the system temperature the sky's rise is over, K")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    auto* galaxyFlag =
+        app.add_flag("--galaxy", galaxy,
+                     "the hydrogen line of a test Galaxy (a flat rotation curve) where the beam looks: with --rotator, "
+                     "where the rotator points; otherwise toward --beam-lb");
+    app.add_option("--beam-lb", beamLb,
+                   "L,B: a fixed direction of the beam for --galaxy without a rotator, Galactic deg")
+        ->needs(galaxyFlag);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -121,7 +114,7 @@ int main(int argc, char** argv) {
     s.sky.gainDrift_perHour = drift_percent / 100.0;
     std::vector<double> numbers;
     if (!pointingError.empty()) {
-        if (!Numbers(pointingError, numbers, 2)) {
+        if (!NumberList(pointingError, numbers, 2)) {
             std::cerr << "corvane-sim: --pointing-error \"" << pointingError << "\" is not DAZ,DEL in degrees\n";
             return 2;
         }
@@ -137,11 +130,23 @@ int main(int argc, char** argv) {
         pointed.testSources.push_back({numbers[0], numbers[1], numbers[2]});
     }
     if (!site.empty()) {
-        if (!Numbers(site, numbers, 3) || std::fabs(numbers[0]) > 90 || std::fabs(numbers[1]) > 180) {
+        if (!NumberList(site, numbers, 3) || std::fabs(numbers[0]) > 90 || std::fabs(numbers[1]) > 180) {
             std::cerr << "corvane-sim: --site \"" << site << "\" is not LAT,LON,HEIGHT (deg, deg, m)\n";
             return 2;
         }
         pointed.site = {numbers[0], numbers[1], numbers[2]};
+    }
+    std::optional<corvane::pointing::Galactic> fixedBeam;
+    if (!beamLb.empty()) {
+        if (!NumberList(beamLb, numbers, 2) || std::fabs(numbers[1]) > 90) {
+            std::cerr << "corvane-sim: --beam-lb \"" << beamLb << "\" is not L,B in degrees\n";
+            return 2;
+        }
+        fixedBeam = corvane::pointing::Galactic{numbers[0], numbers[1]};
+    }
+    if (galaxy && rotator.empty() == !fixedBeam) {
+        std::cerr << "corvane-sim: --galaxy needs where the beam looks: --rotator, or --beam-lb without one\n";
+        return 2;
     }
     s.gainCount = static_cast<std::uint32_t>(corvane::measure::RtlTunerGains_dB(s.tunerType).size());
     try {
@@ -150,7 +155,7 @@ int main(int argc, char** argv) {
             const auto colon = rotator.rfind(':');
             pointed.rotatorHost = rotator.substr(0, colon);
             if (colon != std::string::npos) {
-                if (!Numbers(rotator.substr(colon + 1), numbers, 1) || numbers[0] < 1 || numbers[0] > 65535) {
+                if (!NumberList(rotator.substr(colon + 1), numbers, 1) || numbers[0] < 1 || numbers[0] > 65535) {
                     std::cerr << "corvane-sim: --rotator \"" << rotator << "\" is not HOST:PORT\n";
                     return 2;
                 }
@@ -160,6 +165,20 @@ int main(int argc, char** argv) {
             s.sky.pointedRise = [sky = sky.get()](double steady_s) { return sky->RiseAt(steady_s); };
             std::cout << "corvane-sim: the sky follows the rotator at " << rotator << ", beam " << sky->Hpbw_deg()
                       << " deg" << std::endl;
+        }
+        std::unique_ptr<GalacticLine> line;
+        if (galaxy) {
+            GalacticLineSettings g;
+            g.site = pointed.site;
+            g.tsys_K = pointed.tsys_K;
+            if (sky) {
+                g.hpbw_deg = sky->Hpbw_deg();
+                line = std::make_unique<GalacticLine>(g, *sky);
+            } else {
+                line = std::make_unique<GalacticLine>(g, *fixedBeam);
+            }
+            s.sky.pointedLine = [line = line.get()] { return line->Latest(); };
+            std::cout << "corvane-sim: the test Galaxy's hydrogen line where the beam looks" << std::endl;
         }
         RtlTcpServer server(s);
         gServer = &server;

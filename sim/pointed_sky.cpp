@@ -50,7 +50,8 @@ PointedSky::PointedSky(PointedSkySettings settings) : settings_(std::move(settin
     effectiveArea_m2_ = settings_.apertureEfficiency * 3.14159265358979323846 * settings_.dish_m * settings_.dish_m / 4;
     // Connect now, so that a wrong address is said at the start.
     pointing::RotctldClient probe(settings_.rotatorHost, settings_.rotatorPort);
-    const double rise = AntennaTemperature_K(BeamFor(probe.GetPosition()), UtcNow()) / settings_.tsys_K;
+    latestBeam_ = {BeamFor(probe.GetPosition()), UtcNow()};
+    const double rise = AntennaTemperature_K(latestBeam_.beam, latestBeam_.utc_s) / settings_.tsys_K;
     history_.emplace_back(SteadyNow(), rise);
     follower_ = std::thread([this] { Follow(); });
 }
@@ -114,6 +115,11 @@ double PointedSky::Rise() const {
     return history_.back().second;
 }
 
+PointedSky::BeamReading PointedSky::LatestBeam() const {
+    std::lock_guard lock(mutex_);
+    return latestBeam_;
+}
+
 std::string PointedSky::Problem() const {
     std::lock_guard lock(mutex_);
     return problem_;
@@ -125,10 +131,12 @@ void PointedSky::Follow() {
         try {
             if (!rotator) rotator.emplace(settings_.rotatorHost, settings_.rotatorPort);
             const pointing::Position reported = rotator->GetPosition();
-            const double at = SteadyNow();
-            const double rise = AntennaTemperature_K(BeamFor(reported), UtcNow()) / settings_.tsys_K;
+            const double at = SteadyNow(), utc = UtcNow();
+            const pointing::Position beam = BeamFor(reported);
+            const double rise = AntennaTemperature_K(beam, utc) / settings_.tsys_K;
             std::lock_guard lock(mutex_);
             problem_.clear();
+            latestBeam_ = {beam, utc};
             history_.emplace_back(at, rise);
             while (history_.size() > 2 && history_.front().first < at - 10) history_.pop_front();
         } catch (const Exception& e) {

@@ -62,6 +62,15 @@ public:
     double AntennaTemperature_K(const pointing::Position& beam, double utc_s) const;
     // Why the rotator could not be read, or empty.
     std::string Problem() const;
+    // Where the beam truly looked at the newest reading of the rotator, and when (UTC, s since
+    // 1970). Read by the test Galaxy's designer thread.
+    struct BeamReading {
+        pointing::Position beam;
+        double utc_s = 0;
+    };
+    BeamReading LatestBeam() const;
+    const Site& SiteOf() const { return settings_.site; }
+    double Tsys_K() const { return settings_.tsys_K; }
 
 private:
     void Follow();  // the follower thread: reads the rotator and computes the rise
@@ -73,6 +82,7 @@ private:
     mutable std::mutex mutex_;
     std::string problem_;                            // guarded by mutex_
     std::deque<std::pair<double, double>> history_;  // steady time and rise, the last seconds; by mutex_
+    BeamReading latestBeam_;                         // guarded by mutex_
     std::thread follower_;
 };
 

@@ -112,6 +112,7 @@ void RtlTcpServer::Serve(Socket client) {
         if (home_Hz_ == 0 || tuned == tuned_Hz_) return;
         tuned = tuned_Hz_;
         generator->Retune(tuned - home_Hz_);
+        generator->SetCentre(tuned);
     };
     follow();
     // The sky went on turning while nobody listened: begin where it is now.

@@ -9,9 +9,91 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
 
-SignalGenerator::SignalGenerator(const SimulatedSky& sky) : sky_(sky), random_(sky.seed) {
+SignalGenerator::SignalGenerator(const SimulatedSky& sky) : sky_(sky), random_(sky.seed), centre_Hz_(sky.centre_Hz) {
     std::sort(sky_.switchTimes_s.begin(), sky_.switchTimes_s.end());
     MakeLineFilter(sky_.lineOffset_Hz);
+    if (sky_.pointedLine) {
+        fft_ = std::make_unique<RadixTwoFft>(kShapeFft);
+        shapeInput_.assign(kShapeFft, {0.0, 0.0});
+        shapeAt_ = shapeOutput_.size();  // the first sample makes the first block
+    }
+}
+
+void SignalGenerator::SetCentre(double centre_Hz) {
+    if (centre_Hz == centre_Hz_) return;
+    centre_Hz_ = centre_Hz;
+    reshape_ = true;
+}
+
+// Streaming thread, when the spectrum or the tuning changed (the pointed sky's designer sends a
+// new spectrum about once a second): a filter whose power response is the spectrum's rise at
+// each of the FFT's frequencies, by frequency sampling: the zero-phase impulse response of the
+// square root of the rise, shortened to kShapeTaps with a Hann window (which smooths the
+// response over a few of the FFT's bins, fs/kShapeFft apart) and made causal. Two FFTs: a
+// fraction of a millisecond, against the seconds between designs.
+void SignalGenerator::DesignShape(const LineSpectrum& spectrum) {
+    const std::size_t n = kShapeFft;
+    std::vector<std::complex<double>> h(n);
+    bool any = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double bin = k < n / 2 ? static_cast<double>(k) : static_cast<double>(k) - static_cast<double>(n);
+        const double rise = spectrum.Rise(centre_Hz_ + bin * sky_.sampleRate_Hz / static_cast<double>(n));
+        h[k] = std::sqrt(std::max(rise, 0.0));
+        any = any || rise > 0;
+    }
+    if (!any) {
+        shape_.clear();
+        return;
+    }
+    fft_->Inverse(h);
+    const std::size_t half = kShapeTaps / 2;
+    std::vector<std::complex<double>> taps(n, {0.0, 0.0});
+    for (std::size_t m = 0; m < kShapeTaps; ++m) {
+        const double offset = static_cast<double>(m) - static_cast<double>(half);  // the tap's time from the middle
+        const double window = 0.5 * (1 + std::cos(2 * kPi * offset / static_cast<double>(kShapeTaps)));
+        taps[m] = h[(m + n - half) % n] * (window / static_cast<double>(n));
+    }
+    fft_->Forward(taps);
+    shape_ = std::move(taps);
+}
+
+// Streaming thread: the next block of shaped noise. Overlap-save: the FFT of the last
+// kShapeTaps - 1 inputs and the new ones, times the filter's response, transformed back; the
+// outputs past the first kShapeTaps - 1 are the filter's, undisturbed by the circular wrap.
+void SignalGenerator::ShapeBlock() {
+    std::shared_ptr<const LineSpectrum> latest = sky_.pointedLine();
+    if (latest != shapedFor_ || reshape_) {
+        shapedFor_ = std::move(latest);
+        reshape_ = false;
+        if (shapedFor_)
+            DesignShape(*shapedFor_);
+        else
+            shape_.clear();
+    }
+    const std::size_t n = kShapeFft, kept = kShapeTaps - 1, fresh = n - kept;
+    std::copy(shapeInput_.end() - static_cast<std::ptrdiff_t>(kept), shapeInput_.end(), shapeInput_.begin());
+    for (std::size_t k = kept; k < n; ++k) {
+        double a, b;
+        random_.Pair(a, b);
+        shapeInput_[k] = {a, b};
+    }
+    shapeOutput_.assign(fresh, {0.0, 0.0});
+    shapeAt_ = 0;
+    if (shape_.empty()) return;
+    std::vector<std::complex<double>> work = shapeInput_;
+    fft_->Forward(work);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::complex<double> x = work[k], g = shape_[k];
+        work[k] = {x.real() * g.real() - x.imag() * g.imag(), x.real() * g.imag() + x.imag() * g.real()};
+    }
+    fft_->Inverse(work);
+    const double scale = 1.0 / static_cast<double>(n);
+    for (std::size_t k = 0; k < fresh; ++k) shapeOutput_[k] = work[kept + k] * scale;
+}
+
+std::complex<double> SignalGenerator::NextShaped() {
+    if (shapeAt_ >= shapeOutput_.size()) ShapeBlock();
+    return shapeOutput_[shapeAt_++];
 }
 
 void SignalGenerator::MakeLineFilter(double offset_Hz) {
@@ -72,6 +154,7 @@ std::complex<double> SignalGenerator::Next() {
         historyAt_ = (historyAt_ + 1) % n;
         x += lineScale_ * line;
     }
+    if (fft_) x += NextShaped();
     if (sky_.bandpass != 0) {
         const std::complex<double> y = (x + sky_.bandpass * previous_) / std::sqrt(1.0 + sky_.bandpass * sky_.bandpass);
         previous_ = x;

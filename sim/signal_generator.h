@@ -7,12 +7,21 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "sim/fft.h"
 #include "sim/noise_random.h"
 
 namespace corvane::measure {
+
+// A line's spectral density over the noise's (1 = doubles it) against the sky frequency, as the
+// receiver sees it (topocentric): what a sky that follows the pointing gives the generator.
+struct LineSpectrum {
+    virtual ~LineSpectrum() = default;
+    virtual double Rise(double skyFrequency_Hz) const = 0;
+};
 
 struct SimulatedSky {
     double sampleRate_Hz = 2.4e6;
@@ -39,6 +48,11 @@ struct SimulatedSky {
     // the steady clock, the moment of the sample at time t being steadyAtZero_s + t. Empty: none.
     std::function<double(double steady_s)> pointedRise;
     double steadyAtZero_s = 0;
+    // A line that follows the pointing (the test Galaxy's hydrogen): the newest spectrum, asked
+    // for by the streaming thread once a block of the shaping filter; it must not wait long.
+    // The filter is designed anew when the pointer it returns changes. Empty: none.
+    std::function<std::shared_ptr<const LineSpectrum>()> pointedLine;
+    double centre_Hz = 1420405751.768;  // the sky frequency the receiver is tuned to at the start
 };
 
 class SignalGenerator {
@@ -54,11 +68,20 @@ public:
     // The receiver tuned shift_Hz above where it started: the sky's line moves down by as much in
     // the band, the receiver's passband stays.
     void Retune(double shift_Hz);
+    // The sky frequency the receiver is tuned to now, for the line that follows the pointing.
+    void SetCentre(double centre_Hz);
     std::uint64_t Index() const { return index_; }
+
+    // The shaping filter's length in samples and the FFT it runs in.
+    static constexpr std::size_t kShapeFft = 4096;
+    static constexpr std::size_t kShapeTaps = kShapeFft / 2;
 
 private:
     std::complex<double> Next();
     void MakeLineFilter(double offset_Hz);
+    std::complex<double> NextShaped();
+    void ShapeBlock();
+    void DesignShape(const LineSpectrum& spectrum);
 
     SimulatedSky sky_;
     NormalRandom random_;
@@ -69,6 +92,16 @@ private:
     double lineScale_ = 0;
     double amplitude_ = 0;
     std::complex<double> previous_{0.0, 0.0};  // the passband's memory
+    // The line that follows the pointing: noise shaped by a filter designed from its spectrum by
+    // frequency sampling, run as overlap-save fast convolution. All of it the streaming thread's.
+    std::unique_ptr<RadixTwoFft> fft_;
+    std::shared_ptr<const LineSpectrum> shapedFor_;  // the spectrum the filter was designed from
+    bool reshape_ = false;                           // the centre moved: design again
+    double centre_Hz_ = 0;
+    std::vector<std::complex<double>> shape_;        // the filter's response, FFT order; empty: no line
+    std::vector<std::complex<double>> shapeInput_;   // the last kShapeTaps - 1 inputs, then the new ones
+    std::vector<std::complex<double>> shapeOutput_;  // the block's filtered samples
+    std::size_t shapeAt_ = 0;                        // the next of them
 };
 
 }  // namespace corvane::measure

@@ -11,6 +11,7 @@
 #include "loopback.h"
 #include "measure/measure_error.h"
 #include "measure/soapy_source.h"
+#include "sim/galactic_line.h"
 
 namespace corvane::measure {
 namespace {
@@ -71,6 +72,50 @@ TEST(Soapy, SwitchingRetunesTheDevice) {
     };
     EXPECT_NEAR(static_cast<double>(peak(*s->spectrum)), 600, 5);   // +100 kHz
     EXPECT_NEAR(static_cast<double>(peak(*s->reference)), 400, 5);  // -100 kHz
+}
+
+// The test Galaxy's line through the module's arguments, toward l = 30 deg, b = 0 without a
+// rotator: the spectrum rises by the model's T_B / Tsys in the receiver's frame, most near the
+// tangent point and not at all beyond it; without a direction the device is refused.
+TEST(Soapy, TheTestGalaxysLineWhereTheArgumentsPoint) {
+    RunSettings settings;
+    settings.source.sampleRate_Hz = 1e6;
+    settings.source.centre_Hz = 1420e6;
+    settings.tau_s = 0.1;
+    settings.duration_s = 4.0;
+    settings.channels = 1000;  // 1 kHz each
+    settings.framesPerSpectrum = 3000;
+    settings.recording.enabled = false;
+    RadiometerRun run(
+        [] { return std::make_unique<SoapySource>("driver=corvanesim,galaxy=yes,beam_lb=30:0,site=10:20:0,tsys=80"); },
+        settings);
+    const auto s = testing::RunToEnd(run);
+    ASSERT_EQ(s->status.state, RunState::kFinished) << s->status.message;
+    ASSERT_TRUE(s->spectrum);
+    GalacticLineSettings model;
+    model.site = {10, 20, 0};
+    model.tsys_K = 80;
+    const auto expected = GalacticSpectrumToward(model, {30, 0}, analysis::UtcNow_s());
+    const auto& power = s->spectrum->power;
+    const auto frequency = [](std::size_t k) { return 1420e6 + (static_cast<double>(k) - 500) * 1e3; };
+    // The floor where the model has no line, then each channel's rise over it.
+    double floor = 0;
+    int free = 0;
+    for (std::size_t k = 20; k < 980; ++k)
+        if (expected->Rise(frequency(k)) < 1e-4) {
+            floor += power[k];
+            ++free;
+        }
+    ASSERT_GT(free, 100);
+    floor /= free;
+    std::size_t top = 20;
+    for (std::size_t k = 20; k < 980; ++k)
+        if (expected->Rise(frequency(k)) > expected->Rise(frequency(top))) top = k;
+    EXPECT_GT(expected->Rise(frequency(top)), 1.0);
+    EXPECT_NEAR(power[top] / floor - 1, expected->Rise(frequency(top)), 0.1 * expected->Rise(frequency(top)));
+
+    SoapySource nowhere("driver=corvanesim,galaxy=yes");
+    EXPECT_THROW(nowhere.Start(settings.source), MeasureError);
 }
 
 TEST(Soapy, ADeviceStringThatMatchesNothingSaysWhatThereIs) {
