@@ -124,10 +124,16 @@ StripResult AnalyseStrip(const PowerRecording& power, const PointingRecording& p
     return result;
 }
 
-double TerminalVelocity_kms(const std::vector<double>& v, const std::vector<double>& profile, double threshold) {
-    for (std::size_t k = v.size(); k-- > 1;)
-        if (profile[k] > threshold && profile[k - 1] > threshold) return v[k];
-    return NAN;
+std::optional<TerminalVelocity> TerminalVelocityOf(const StripResult& strip, const StripPosition& position) {
+    std::vector<double> v, profile;
+    for (std::size_t k = 0; k < position.profile.size(); ++k)
+        if (std::isfinite(position.profile[k]))
+            v.push_back(strip.velocity_kms[k]), profile.push_back(position.profile[k]);
+    try {
+        return FindTerminalVelocity(v, profile);
+    } catch (const AnalysisError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace corvane::analysis

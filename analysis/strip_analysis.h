@@ -5,12 +5,14 @@
 // one velocity axis: a position-velocity diagram of the hydrogen line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/line_analysis.h"
 #include "analysis/pointing_recording.h"
 #include "analysis/power_recording.h"
+#include "analysis/terminal_velocity.h"
 
 namespace corvane::analysis {
 
@@ -38,10 +40,8 @@ struct StripResult {
 StripResult AnalyseStrip(const PowerRecording& power, const PointingRecording& pointing, const std::string& spectraPath,
                          const std::vector<VelocityRange>& lineFree, int order = 1);
 
-// The highest velocity (of a rising axis) at which a profile stands above `threshold` (in its own
-// unit) in that channel and the one below, so that one noisy channel does not count: the
-// terminal velocity of the emission. NaN when none does.
-double TerminalVelocity_kms(const std::vector<double>& velocity_kms, const std::vector<double>& profile,
-                            double threshold);
+// The position's terminal velocity (terminal_velocity.h) from its profile's channels that have
+// a value; nothing when the profile shows no edge to fit.
+std::optional<TerminalVelocity> TerminalVelocityOf(const StripResult& strip, const StripPosition& position);
 
 }  // namespace corvane::analysis

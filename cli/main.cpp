@@ -208,7 +208,7 @@ void WriteLine(const std::string& path, const analysis::RecordingAnalysis& a, co
 }
 
 // A strip's positions: where, how many spectra, the LSRK correction, the line's peak and its
-// terminal velocity (the highest where it stands five times its noise); with --fits the
+// terminal velocity (the edge of the tangent point's emission, fitted); with --fits the
 // position-velocity diagram.
 int PrintStrip(const analysis::PowerRecording& power, const analysis::PointingRecording& pointing,
                const std::string& path, const ToolTexts& texts, OutputFormat format, const std::string& fitsPath) {
@@ -217,21 +217,27 @@ int PrintStrip(const analysis::PowerRecording& power, const analysis::PointingRe
         std::cerr << "corvane-calc: radiometer.lineFree is not velocity ranges as -300..-150; 150..300\n";
         return kBadUsage;
     }
+    const auto order = DecimalNumber(ToolText(texts, "radiometer.lineOrder"));
+    if (!order || *order < 0 || *order > 5 || *order != std::floor(*order)) {
+        std::cerr << "corvane-calc: radiometer.lineOrder is not a baseline order from 0 to 5\n";
+        return kBadUsage;
+    }
     const analysis::StripResult strip =
-        analysis::AnalyseStrip(power, pointing, analysis::SpectraPathOf(path), *lineFree, 1);
+        analysis::AnalyseStrip(power, pointing, analysis::SpectraPathOf(path), *lineFree, int(*order));
     std::vector<TextRow> rows;
     for (const analysis::StripPosition& p : strip.positions) {
         double peak = -INFINITY;
         for (const double x : p.profile)
             if (std::isfinite(x)) peak = std::max(peak, x);
-        const double terminal = analysis::TerminalVelocity_kms(strip.velocity_kms, p.profile, 5 * p.noise);
-        char l[32], text[200];
+        const auto found = analysis::TerminalVelocityOf(strip, p);
+        char l[32], text[200], terminal[32] = "none";
         std::snprintf(l, sizeof l, "l%.2f", p.l_deg);
-        std::snprintf(text, sizeof text,
-                      "b %.2f, %zu spectra, LSRK %+.2f km/s, peak %.4f Tsys (noise %.4f), terminal velocity %s",
-                      p.b_deg, p.spectra, p.lsrk_kms, peak, p.noise,
-                      std::isfinite(terminal) ? (std::to_string(terminal).substr(0, 7) + " km/s").c_str() : "none");
+        std::snprintf(text, sizeof text, "b %.2f, %zu spectra, LSRK %+.2f km/s, peak %.4f Tsys (noise %.4f)", p.b_deg,
+                      p.spectra, p.lsrk_kms, peak, p.noise);
+        if (found) std::snprintf(terminal, sizeof terminal, "%.2f", found->velocity_kms);
         rows.push_back({l, "l = " + std::string(l + 1) + " deg", text, ""});
+        rows.push_back({std::string(l) + "_terminal", "l = " + std::string(l + 1) + " deg, terminal velocity", terminal,
+                        found ? "km/s" : ""});
     }
     std::cout << FormatRows(rows, format);
     if (!fitsPath.empty()) WriteStrip(fitsPath, strip, power);

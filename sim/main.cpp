@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         pointed.elError_deg = numbers[1];
     }
     for (const std::string& source : testSources) {
-        if (!Numbers(source, numbers, 3) || numbers[0] < 0 || numbers[0] >= 360 || std::fabs(numbers[1]) > 90 ||
+        if (!NumberList(source, numbers, 3) || numbers[0] < 0 || numbers[0] >= 360 || std::fabs(numbers[1]) > 90 ||
             !(numbers[2] > 0)) {
             std::cerr << "corvane-sim: --test-source \"" << source << "\" is not RA,DEC,JY (deg 0-360, deg, Jy > 0)\n";
             return 2;
