@@ -107,7 +107,9 @@ OnOffResult AnalyseOnOff(const PowerRecording& power, const PointingRecording& p
         result.difference = {sum / double(n), std::sqrt(powerVariance) / double(n)};
         result.ratio = {ratioSum / double(n), std::sqrt(ratioVariance) / double(n)};
     }
-    result.idealRatioError = std::sqrt(1 / (rate * result.onTime_s) + 1 / (rate * result.offTime_s));
+    // on/off - 1 scatters by on/off times the two levels' relative scatters, 1 / sqrt(B t) each.
+    result.idealRatioError =
+        (1 + result.ratio.value) * std::sqrt(1 / (rate * result.onTime_s) + 1 / (rate * result.offTime_s));
     return result;
 }
 

@@ -33,7 +33,8 @@ struct OnOffResult {
     Measured difference, ratio;
     double onTime_s = 0, offTime_s = 0;
     // The radiometer equation's error of the ratio for the time on and off at the recording's
-    // bandwidth (the complex sample rate): sqrt(1/(B t_on) + 1/(B t_off)).
+    // bandwidth (the complex sample rate): (on/off) sqrt(1/(B t_on) + 1/(B t_off)), each level
+    // scattering by itself over sqrt(B t); for a weak source the factor on/off is near 1.
     double idealRatioError = 0;
     bool errorFromDifferences = false;  // the error from the differences' scatter (3 or more), else the rows'
 };

@@ -77,7 +77,7 @@ StripResult AnalyseStrip(const PowerRecording& power, const PointingRecording& p
     std::vector<double> middles;
     ReadSpectraRecording(spectraPath, [&](double elapsed) {
         middles.push_back(power.startUtc_s + elapsed);
-        return middles.size() == 1;
+        return true;
     });
     std::vector<double> spacing;
     for (std::size_t k = 1; k < middles.size(); ++k) spacing.push_back(middles[k] - middles[k - 1]);

@@ -436,7 +436,8 @@ int main(int argc, char** argv) {
     std::optional<RadiometerPlan> plan = PlanOf(options, texts);
     if (!plan) return kBadUsage;
     std::optional<Pointed> pointed;
-    if (!options.track.empty() || !options.cross.empty() || !options.map.empty()) {
+    if (!options.track.empty() || !options.onOff.empty() || !options.cross.empty() || !options.map.empty() ||
+        !options.strip.empty()) {
         pointed = PointedOf(options, texts, plan->run.source.centre_Hz);
         if (!pointed) return kBadUsage;
         plan->run.run = NewRunIdentifier();  // the pointing recording's and the power's

@@ -51,8 +51,8 @@ TEST(OnOff, RecoversTheRiseWithTheRadiometerEquationsError) {
         EXPECT_NEAR(r.onTime_s, cycles * 19.0, 1.0);
         EXPECT_EQ(r.errorFromDifferences, cycles >= 3);
         EXPECT_NEAR(r.ratio.value, kRise, 4 * r.ratio.error);
-        // The radiometer equation for t_on = t_off: sqrt(2 / (B t_on)).
-        EXPECT_NEAR(r.idealRatioError, std::sqrt(2 / (kRate * r.onTime_s)), 1e-4);
+        // The radiometer equation for t_on = t_off: (on/off) sqrt(2 / (B t_on)).
+        EXPECT_NEAR(r.idealRatioError / (1.05 * std::sqrt(2 / (kRate * cycles * 19.0))), 1, 0.03);
         EXPECT_NEAR(r.ratio.error / r.idealRatioError, 1, cycles >= 3 ? 0.6 : 0.2);
         EXPECT_NEAR(r.difference.value, kRise * kLevel, 4 * r.difference.error);
         EXPECT_EQ(OnOffComparisons(r).size(), 3u);

@@ -8,7 +8,10 @@ dummy slews there from its park (0, 0) in elevation only.
 A map in RA/Dec ("radec") is driven along rows of constant declination round the Sun's place; its
 FITS file has RA---SIN/DEC--SIN axes, and the peak's world coordinates agree with the fit.
 
-Usage: cross_scan_test.py <rotctld> <corvane-sim> <corvane-record> <corvane-calc> <setup> [cross|map|radec]
+On/off ("onoff") tracks the Sun and a reference 15 deg beside it in turn: the Sun's rise over the
+reference stands far out of its error.
+
+Usage: cross_scan_test.py <rotctld> <corvane-sim> <corvane-record> <corvane-calc> <setup> [cross|map|radec|onoff]
 """
 import json
 import math
@@ -62,6 +65,7 @@ try:
     sim.stdout.readline()  # the sky follows ...
     sim.stdout.readline()  # listening on ...
     scan = ["--cross", "Sun", "--scan-half-length", "10"] if MODE == "cross" else \
+        ["--on-off", "Sun", "--dwell", "5", "--off-azimuth", "15", "--duration", "45"] if MODE == "onoff" else \
         ["--map", "Sun", "--size", "16", "--step", "2"] + (["--frame", "RA/Dec"] if MODE == "radec" else [])
     r = subprocess.run([RECORD, "--rtl-tcp", "127.0.0.1:%d" % sim_port, "--rate", "1.024", "--tau", "0.05",
                         "--out", work, "--rotator", "127.0.0.1:%d" % rot_port, *scan, "--sun-radius", "0",
@@ -76,18 +80,26 @@ try:
     else:
         fits_path = os.path.join(work, "map.fits")
         a = subprocess.run([CALC, SETUP, "--analyse", os.path.join(work, powers[0]), "--format", "json",
-                            *(["--fits", fits_path] if MODE != "cross" else [])],
+                            *(["--fits", fits_path] if MODE in ("map", "radec") else [])],
                            capture_output=True, text=True, timeout=60)
         if a.returncode != 0:
             failures.append("the analysis failed: %d %r" % (a.returncode, a.stderr))
         else:
             rows = json.loads(a.stdout)
             measured = {k: float(v["Measured"]) for k, v in rows.items()}
+            if MODE == "onoff":
+                ratio, error = measured["on_off"], float(rows["on_off"]["Uncertainty"])
+                print("on - off over off: %.4f +- %.4f; noise %s, radiometer equation %s"
+                      % (ratio, error, rows["on_off_noise"]["Measured"], rows["on_off_noise"]["Predicted"]))
+                if not (ratio > 1 and ratio > 20 * error):
+                    failures.append("the Sun over the reference: %.4f +- %.4f" % (ratio, error))
+                expected = []
             # The beam looks (0.3, -0.2) deg off: the correction to add is the opposite (across the
             # elevation axis, at the Sun's 50 deg, 0.3 cos 50). A map's beam is the dish's widened
             # by the gridding kernel, a third of it: sqrt(1 + 1/9).
-            expected = [("pointing_az", -INJECTED_AZ, HPBW / 10), ("pointing_el", -INJECTED_EL, HPBW / 10),
-                        ("hpbw_az", HPBW, 0.02 * HPBW), ("hpbw_el", HPBW, 0.02 * HPBW)]
+            if MODE == "cross":
+                expected = [("pointing_az", -INJECTED_AZ, HPBW / 10), ("pointing_el", -INJECTED_EL, HPBW / 10),
+                            ("hpbw_az", HPBW, 0.02 * HPBW), ("hpbw_el", HPBW, 0.02 * HPBW)]
             if MODE == "radec":
                 # The error turned onto the sky's axes by the parallactic angle: its size stays.
                 beam = HPBW * math.sqrt(1 + 1 / 9)
@@ -106,7 +118,7 @@ try:
                 if abs(measured[key] - expected) > within:
                     failures.append("%s: %.4f, not %.4f within %.4f" % (key, measured[key], expected, within))
                 print("%s: %.4f (expected %.4f)" % (key, measured[key], expected))
-            if MODE != "cross":
+            if MODE in ("map", "radec"):
                 # The FITS map read back: its axes, and the Sun's peak near the pixel of the
                 # offsets found.
                 check = subprocess.run(["/usr/bin/python3", "-c", """

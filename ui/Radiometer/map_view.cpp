@@ -226,14 +226,19 @@ void MapView::PaintAxes(QPainter& p, const Frame& f) const {
         p.drawText(QRectF(f.plot.left() - 86, y - line / 2, 80, line), Qt::AlignRight | Qt::AlignVCenter, label);
         labelsLeft = std::min(labelsLeft, f.plot.left() - 6 - fm.horizontalAdvance(label));
     }
-    const QString xTitle = tr("Offset across the elevation axis, \u0394az cos el (deg)");
+    const QString xTitle = map_ && map_->frame == "RA/Dec" ? tr("Offset in RA on the sky, east to the right (deg)")
+                           : map_ && map_->frame == "l/b"
+                               ? tr("Galactic longitude less the centre's (deg)")
+                               : tr("Offset across the elevation axis, \u0394az cos el (deg)");
     p.drawText(QRectF(f.plot.left() - 100, f.plot.bottom() + 6 + line + 2, f.plot.width() + 200, line),
                Qt::AlignHCenter | Qt::AlignTop, xTitle);
     p.save();
     p.translate(std::max(0.0, labelsLeft - 6 - line), f.plot.center().y());
     p.rotate(-90);
     p.drawText(QRectF(-f.plot.height() / 2 - 100, 0, f.plot.height() + 200, line), Qt::AlignHCenter | Qt::AlignTop,
-               tr("Offset in elevation (deg)"));
+               map_ && map_->frame == "RA/Dec" ? tr("Offset in Dec (deg)")
+               : map_ && map_->frame == "l/b"  ? tr("Galactic latitude less the centre's (deg)")
+                                               : tr("Offset in elevation (deg)"));
     p.restore();
 }
 
@@ -299,9 +304,11 @@ void MapView::ReadAt(QPointF at) {
         const int ix = std::clamp(int(std::floor((x - xlo_) / g.grid.step_deg)), 0, g.grid.nx - 1);
         const int iy = std::clamp(int(std::floor((y - ylo_) / g.grid.step_deg)), 0, g.grid.ny - 1);
         const double v = g.At(ix, iy);
-        readout_ = tr("%1\u00b0 across, %2\u00b0 in elevation: %3")
-                       .arg(Signed(x, 2), Signed(y, 2))
-                       .arg(std::isfinite(v) ? tr("%1 %2").arg(v, 0, 'g', 5).arg(unit_) : tr("no data in this cell"));
+        const QString value = std::isfinite(v) ? tr("%1 %2").arg(v, 0, 'g', 5).arg(unit_) : tr("no data in this cell");
+        readout_ = map_->frame == "az/el"
+                       ? tr("%1\u00b0 across, %2\u00b0 in elevation: %3").arg(Signed(x, 2), Signed(y, 2), value)
+                       : tr("%1\u00b0, %2\u00b0 from the centre (%3): %4")
+                             .arg(Signed(x, 2), Signed(y, 2), QString::fromStdString(map_->frame), value);
     }
     update();
 }
