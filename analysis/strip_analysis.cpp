@@ -74,9 +74,9 @@ StripResult AnalyseStrip(const PowerRecording& power, const PointingRecording& p
     if (const auto it = pointing.header.find("target"); it != pointing.header.end()) result.target = it->second;
     // The spectra's middles first: a spectrum belongs to a dwell when all of it, half the spacing of
     // the spectra either side of its middle, lies within the dwell.
-    std::vector<double> middles;
+    std::vector<double> middles;  // elapsed seconds, as the recording gives them
     ReadSpectraRecording(spectraPath, [&](double elapsed) {
-        middles.push_back(power.startUtc_s + elapsed);
+        middles.push_back(elapsed);
         return true;
     });
     std::vector<double> spacing;
@@ -86,8 +86,10 @@ StripResult AnalyseStrip(const PowerRecording& power, const PointingRecording& p
     const double half = spacing[spacing.size() / 2] / 2;
     for (const Dwell& d : dwells) {
         std::set<double> whole;
-        for (const double m : middles)
-            if (m - half >= d.first - 1e-6 && m + half <= d.last + 1e-6) whole.insert(m - power.startUtc_s);
+        for (const double elapsed : middles) {
+            const double m = power.startUtc_s + elapsed;
+            if (m - half >= d.first - 1e-6 && m + half <= d.last + 1e-6) whole.insert(elapsed);
+        }
         if (whole.empty()) continue;
         const AveragedSpectrum s =
             ReadSpectraRecording(spectraPath, [&](double elapsed) { return whole.count(elapsed) > 0; });

@@ -99,7 +99,7 @@ import sys
 from astropy.io import fits
 from astropy.wcs import WCS
 h = fits.open(sys.argv[1])[0]
-assert h.header['CTYPE1'] == 'GLON-CAR' and h.header['CTYPE2'].startswith('VRAD'), h.header
+assert h.header['CTYPE1'] == 'GLON' and h.header['CTYPE2'].startswith('VRAD'), h.header
 assert h.header['SPECSYS'] == 'LSRK', h.header
 w = WCS(h.header)
 print(h.data.shape[1], *w.pixel_to_world_values(h.data.shape[1] - 1, 0))
